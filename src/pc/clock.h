@@ -1,0 +1,23 @@
+// Time on the machine: a microsecond clock from machine start, the 18.2 Hz
+// tick counter derived from it, and idle waits that cost no CPU.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::uint64_t now_us() = 0;
+    // Waits until now_us() reaches deadline_us, or earlier when fd (if not
+    // -1) becomes ready for the poll events given.
+    virtual void wait_until(std::uint64_t deadline_us, int fd, short poll_events) = 0;
+};
+
+// Ticks of the PC timer (18.2 per second) since machine start, 32 bits.
+std::uint32_t ticks_at(std::uint64_t us);
+// The first microsecond at which the tick counter reads `tick`.
+std::uint64_t tick_start_us(std::uint64_t tick);
+
+}  // namespace pc

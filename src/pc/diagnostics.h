@@ -1,0 +1,13 @@
+// Notes the link driver leaves for whoever watches the line (a trace file,
+// a status line). They change nothing the program or the plotter sees.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+void note_byte_dropped(std::uint8_t byte);
+void note_reply_timeout();
+void note_reply_wait(bool waiting);
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// Text-mode files as DOS gives them: reading drops carriage returns and
+// stops at Ctrl-Z; writing turns each line feed into CR LF. Paths are DOS
+// paths ("d:\work\board.pdf", "p_pars_2.log"), mapped to host files by the
+// machine's drives.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace pc {
+
+struct File;
+
+// mode: "r"/"rt" to read, "w"/"wt" to create or empty and write, "a" to append.
+File* fopen(const char* path, const char* mode);
+int fclose(File* file);
+int fgetc(File* file);              // the next byte, or -1 at the end
+int feof(File* file);               // set once a read has met the end
+int fputc(int ch, File* file);
+int fputs(const char* text, File* file);
+int fprintf(File* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// How DOS paths reach host files. A drive letter maps to a host folder; a
+// relative path starts in the current folder. Each component is matched
+// ignoring case, since boards from DOS tools are often upper-case.
+class DosDrives {
+public:
+    void map_drive(char letter, std::filesystem::path folder);
+    void set_current(std::filesystem::path folder) { current_ = std::move(folder); }
+    const std::filesystem::path& current() const { return current_; }
+    // Makes one DOS path open this host file instead (case ignored).
+    void redirect(const std::string& dos_path, std::filesystem::path host_file);
+
+    // The host path for a DOS path, or empty when it cannot be mapped (no
+    // such drive, a ".." component).
+    std::filesystem::path resolve(const std::string& dos_path) const;
+
+private:
+    std::map<char, std::filesystem::path> drives_;
+    std::map<std::string, std::filesystem::path> redirects_;
+    std::filesystem::path current_ = ".";
+};
+
+}  // namespace pc

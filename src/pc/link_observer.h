@@ -1,0 +1,22 @@
+// Watches what crosses the serial line, for a trace file or a status line.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class LinkObserver {
+public:
+    virtual ~LinkObserver() = default;
+    virtual void byte_sent(std::uint32_t tick, std::uint8_t byte) = 0;
+    virtual void byte_received(std::uint32_t tick, std::uint8_t byte) = 0;
+    // The transmitter stayed busy and the program gave up on this byte.
+    virtual void byte_dropped(std::uint32_t tick, std::uint8_t byte) = 0;
+    // The program stopped waiting for a reply.
+    virtual void reply_timed_out(std::uint32_t tick) = 0;
+    // The program started or ended waiting for a reply, or a pause.
+    virtual void reply_wait(std::uint32_t, bool /*waiting*/) {}
+    virtual void pausing(std::uint32_t, bool /*paused*/) {}
+};
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+// The emulated PC the program runs on. The host's main() or a test builds
+// one and makes it current; every pc service acts on the current machine.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/dos_file.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/link_observer.h"
+#include "pc/ports.h"
+#include "pc/text_screen.h"
+#include "pc/uart8250.h"
+
+namespace pc {
+
+// Thrown by the machine to end the program from outside: the scripted keys
+// ran out, or the process got a signal. main() catches it.
+struct Halt {
+    int exit_code;
+};
+
+struct Machine {
+    TextScreen screen;
+    Uart8250 uart;
+    DosDrives drives;
+    Heap heap;
+    Keyboard* keyboard = nullptr;
+    Clock* clock = nullptr;
+    LinkObserver* observer = nullptr;
+    std::vector<PortAccess>* port_log = nullptr;   // records every port access
+    // Called on every idle turn and pause, before waiting: the host redraws
+    // the terminal and checks for signals here (it may throw Halt).
+    std::function<void()> on_idle;
+};
+
+Machine& machine();
+
+// Makes a machine current for the life of the scope.
+class MachineScope {
+public:
+    explicit MachineScope(Machine& m);
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+
+private:
+    Machine* previous_;
+};
+
+}  // namespace pc

@@ -1,0 +1,48 @@
+// The link to the plotter's motion controller: a polled driver for the UART
+// of the second serial port, the 15-byte command frame with its checksum,
+// and the axis commands, which keep the pen position as the sum of the
+// steps commanded.
+#pragma once
+
+#include <cstdint>
+
+namespace plotter {
+
+inline constexpr std::uint16_t uart_base = 0x2F8;
+inline constexpr std::uint32_t put_timeout = 10;    // ticks, about 0.55 s
+inline constexpr std::uint32_t get_timeout = 1000;  // ticks, about 55 s
+
+// Settings, fixed for the whole run.
+inline constexpr std::int16_t jog_steps = 40;
+inline constexpr std::int16_t lift_steps = 1;
+inline constexpr std::uint8_t speed = 80;
+
+// Thirteen 16-bit words: "A", "Z", command character, count low byte,
+// speed, count high byte, then seven zero words.
+struct CommandFrame {
+    std::uint16_t words[13];
+};
+
+// The pen position in steps, as commanded; wraps modulo 65536.
+extern std::int16_t pos_x;
+extern std::int16_t pos_y;
+
+extern const CommandFrame start_frame;
+extern const CommandFrame exit_frame;
+
+void uart_open();
+void uart_close();
+void uart_put(std::uint8_t byte);
+std::uint8_t uart_get();
+void send_frame(const CommandFrame& frame);
+
+void rails_forward(std::int16_t count, std::uint8_t speed);
+void rails_back(std::int16_t count, std::uint8_t speed);
+void carriage_left(std::int16_t count, std::uint8_t speed);
+void carriage_right(std::int16_t count, std::uint8_t speed);
+void carriage_down(std::int16_t count, std::uint8_t speed);
+void carriage_up(std::int16_t count, std::uint8_t speed);
+void carriage_free();
+void stop_motion();
+
+}  // namespace plotter
