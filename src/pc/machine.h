@@ -23,6 +23,10 @@ struct Halt {
 };
 
 struct Machine {
+    Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
     TextScreen screen;
     Uart8250 uart;
     DosDrives drives;

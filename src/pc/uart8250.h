@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pc/serial_line.h"
 
@@ -24,6 +25,10 @@ public:
     std::uint8_t ier() const { return ier_; }
     std::uint8_t mcr() const { return mcr_; }
     std::uint16_t divisor() const { return divisor_; }
+
+    // Told of every byte that leaves through THR and arrives through RBR.
+    std::function<void(std::uint8_t)> on_sent;
+    std::function<void(std::uint8_t)> on_received;
 
 private:
     bool dlab() const { return lcr_ & 0x80; }

@@ -10,6 +10,7 @@ namespace pc {
 class VirtualClock : public Clock {
 public:
     std::uint64_t now_us() override { return now_; }
+    std::uint64_t now() const { return now_; }
     void wait_until(std::uint64_t deadline_us, int, short) override {
         if (deadline_us > now_) now_ = deadline_us;
     }

@@ -1,0 +1,122 @@
+#include "test_machine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "pc/clock.h"
+#include "pc/cp866.h"
+
+namespace test {
+
+namespace {
+constexpr std::size_t frame_bytes = 15;
+}
+
+// --- ScriptedKeyboard ----------------------------------------------------
+
+std::uint8_t ScriptedKeyboard::read() {
+    if (keys_.empty()) throw pc::Halt{3};
+    std::uint8_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void ScriptedKeyboard::type(const std::vector<std::uint8_t>& bytes) {
+    keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+}
+
+void ScriptedKeyboard::type_times(const std::vector<std::uint8_t>& bytes, int times) {
+    for (int i = 0; i < times; ++i) type(bytes);
+}
+
+// --- ScriptLine ----------------------------------------------------------
+
+bool ScriptLine::rx_ready() { return !rx_.empty() && rx_.front().ready_us <= clock_.now_us(); }
+
+std::uint8_t ScriptLine::rx() {
+    if (!rx_ready()) return 0;
+    std::uint8_t byte = rx_.front().byte;
+    rx_.pop_front();
+    return byte;
+}
+
+void ScriptLine::tx(std::uint8_t byte) {
+    sent.push_back({pc::ticks_at(clock_.now_us()), byte});
+    pending_frame_.push_back(byte);
+    if (pending_frame_.size() < frame_bytes) return;
+    const std::uint8_t command = pending_frame_[2];
+    pending_frame_.clear();
+    if (answer_motion && command >= '1' && command <= '6') push_rx({answer_byte}, answer_delay_ticks);
+}
+
+std::uint64_t ScriptLine::next_event_us() { return rx_.empty() ? pc::no_event : rx_.front().ready_us; }
+
+void ScriptLine::push_rx(const std::vector<std::uint8_t>& bytes, std::uint32_t after_ticks) {
+    const std::uint64_t now = clock_.now_us();
+    const std::uint64_t ready =
+        after_ticks == 0 ? now : pc::tick_start_us(std::uint64_t{pc::ticks_at(now)} + after_ticks);
+    for (std::uint8_t b : bytes) rx_.push_back({ready, b});
+}
+
+std::vector<std::uint8_t> ScriptLine::sent_bytes() const {
+    std::vector<std::uint8_t> bytes;
+    for (const Sent& s : sent) bytes.push_back(s.byte);
+    return bytes;
+}
+
+std::vector<std::vector<std::uint8_t>> ScriptLine::frames() const {
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::uint8_t> bytes = sent_bytes();
+    for (std::size_t i = 0; i < bytes.size(); i += frame_bytes)
+        out.emplace_back(bytes.begin() + i, bytes.begin() + std::min(bytes.size(), i + frame_bytes));
+    return out;
+}
+
+// --- TestMachine ---------------------------------------------------------
+
+TestMachine::TestMachine() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plotter-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    dir = pattern;
+    machine.keyboard = &keys;
+    machine.clock = &clock;
+    machine.uart.attach(&line);
+    machine.drives.map_drive('d', dir);
+    machine.drives.set_current(dir);
+}
+
+TestMachine::~TestMachine() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::uint32_t TestMachine::ticks() const { return pc::ticks_at(clock.now()); }
+
+std::string TestMachine::text_at(int col, int row, int length) const {
+    std::string out;
+    for (int c = col; c < col + length && c <= pc::screen_cols; ++c)
+        pc::append_utf8(out, pc::cp866_glyph(machine.screen.char_at(c, row)));
+    return out;
+}
+
+std::string TestMachine::row_text(int row) const { return text_at(1, row, pc::screen_cols); }
+
+std::uint8_t TestMachine::attr(int col, int row) const { return machine.screen.attr_at(col, row); }
+
+std::string TestMachine::read_file(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void TestMachine::write_file(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path path = dir / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+}  // namespace test
