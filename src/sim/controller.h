@@ -74,6 +74,9 @@ public:
     const Drawing& drawing() const { return drawing_; }
     const Stats& stats() const { return stats_; }
     const Settings& settings() const { return settings_; }
+    // Where the decoder stands in the byte stream (for tools that tamper with
+    // frames on the way in).
+    const FrameDecoder& decoder() const { return decoder_; }
 
 private:
     struct Reply {

@@ -1,0 +1,121 @@
+#include "sim/controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
+
+// How long a motion of `count` steps takes; at once when no rate is set.
+std::uint64_t motion_duration_us(std::int16_t count, double step_rate) {
+    if (!(step_rate > 0) || std::isinf(step_rate)) return 0;
+    const double us = std::abs(static_cast<double>(count)) * 1e6 / step_rate;
+    // Far beyond any run; keeps the conversion defined for absurd tiny rates.
+    constexpr double longest_us = 1e18;
+    return static_cast<std::uint64_t>(std::llround(std::min(us, longest_us)));
+}
+
+}  // namespace
+
+Controller::Controller(Settings s) : settings_(s) {}
+
+std::optional<ReceivedFrame> Controller::receive(std::uint8_t byte, std::uint64_t now_us) {
+    last_activity_us_ = std::max(last_activity_us_, now_us);
+    std::optional<ReceivedFrame> window = decoder_.feed(byte);
+    const DecoderCounts& counts = decoder_.counts();
+    stats_.frames = counts.frames;
+    stats_.bad_frames = counts.bad_frames;
+    stats_.skipped_bytes = counts.skipped_bytes;
+    if (window && window->good) act(window->bytes, now_us);
+    return window;
+}
+
+void Controller::act(const Frame& frame, std::uint64_t now_us) {
+    chatter_armed_ = settings_.chatter_after_us > 0;
+    const std::uint8_t command = frame[2];
+    if (is_motion_command(command)) run_motion(frame, now_us);
+    else if (command == cmd_carriage_free) stats_.pen_height = 0;
+    else if (command != cmd_stop_start) ++stats_.unknown_frames;
+    // Stop and start leave the pen and the drawing as they are.
+}
+
+// Motions run one after another: a frame that arrives while one runs starts
+// when it ends, and each is answered when it is done.
+void Controller::run_motion(const Frame& frame, std::uint64_t now_us) {
+    ++stats_.motion_frames;
+    const std::int16_t count = frame_count(frame);
+    const std::uint64_t start = std::max(now_us, busy_until_us_);
+    busy_until_us_ = start + motion_duration_us(count, settings_.step_rate);
+
+    Point to = stats_.position;
+    switch (frame[2]) {
+    case cmd_rails_forward: to.y += count; break;
+    case cmd_rails_back: to.y -= count; break;
+    case cmd_carriage_left: to.x -= count; break;
+    case cmd_carriage_right: to.x += count; break;
+    case cmd_carriage_down:
+        stats_.pen_height = std::max<std::int64_t>(0, stats_.pen_height - count);
+        break;
+    case cmd_carriage_up:
+        stats_.pen_height = std::max<std::int64_t>(0, stats_.pen_height + count);
+        break;
+    }
+    if (to != stats_.position) move_pen(to);
+
+    if (settings_.answer) {
+        for (int i = 0; i < settings_.answers_per_frame; ++i)
+            replies_.push_back({busy_until_us_, settings_.answer_byte});
+    }
+    last_activity_us_ = std::max(last_activity_us_, busy_until_us_);
+}
+
+void Controller::move_pen(Point to) {
+    const bool drawn = stats_.pen_height == 0;
+    const auto length =
+        static_cast<std::uint64_t>(std::abs(to.x - stats_.position.x) + std::abs(to.y - stats_.position.y));
+    drawing_.segments.push_back({stats_.position, to, drawn});
+    if (drawn) {
+        ++stats_.segments_drawn;
+        stats_.drawn_length += length;
+    } else {
+        ++stats_.segments_travelled;
+        stats_.travel_length += length;
+    }
+    stats_.position = to;
+}
+
+// The chatter byte goes out once the line has been quiet long enough after a
+// command, and never while an answer is still owed.
+std::uint64_t Controller::chatter_due_us() const {
+    if (!chatter_armed_ || !replies_.empty()) return never;
+    return last_activity_us_ + settings_.chatter_after_us;
+}
+
+bool Controller::reply_ready(std::uint64_t now_us) const { return next_reply_us() <= now_us; }
+
+std::uint8_t Controller::take_reply() {
+    if (!replies_.empty()) {
+        const std::uint8_t byte = replies_.front().byte;
+        replies_.pop_front();
+        ++stats_.replies_sent;
+        return byte;
+    }
+    if (chatter_armed_) {
+        chatter_armed_ = false;
+        ++stats_.chatter_sent;
+        return settings_.chatter_byte;
+    }
+    return 0;
+}
+
+std::uint64_t Controller::next_reply_us() const {
+    if (!replies_.empty()) return replies_.front().due_us;
+    return chatter_due_us();
+}
+
+}  // namespace sim

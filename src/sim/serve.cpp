@@ -1,0 +1,175 @@
+#include "sim/serve.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "sim/frame_log.h"
+#include "sim/garble.h"
+#include "sim/svg.h"
+#include "sim/wire_pace.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
+// How often a changing plot is written again for a viewer watching the file.
+constexpr std::uint64_t svg_interval_us = 1'000'000;
+// After a hang-up on the master, leave it alone this long instead of spinning.
+constexpr std::uint64_t hangup_pause_us = 100'000;
+
+struct Outgoing {
+    std::uint64_t at_us;
+    std::uint8_t byte;
+};
+
+struct Server {
+    Controller& controller;
+    const ServeContext& context;
+    WirePace pace;
+    Garbler garbler;
+    std::deque<Outgoing> outgoing;
+    bool output_blocked = false;       // the pty is full; wait for POLLOUT
+    std::uint64_t paused_until_us = 0; // after a hang-up
+    std::uint64_t svg_key = 0;         // frames counted when the SVG was written
+    std::uint64_t next_svg_us = 0;
+    bool svg_failing = false;          // reported once until it works again
+};
+
+std::uint64_t plot_key(const Controller& c) { return c.stats().frames + c.stats().bad_frames; }
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "plotter-sim: %s\n", message.c_str());
+}
+
+void queue_due_replies(Server& s, std::uint64_t now) {
+    while (s.controller.reply_ready(now)) {
+        const std::uint64_t due = s.controller.next_reply_us();
+        const std::uint8_t byte = s.controller.take_reply();
+        s.outgoing.push_back({paced_tx_us(s.pace, due), byte});
+    }
+}
+
+bool send_due_bytes(Server& s, std::uint64_t now) {
+    while (!s.output_blocked && now >= s.paused_until_us && !s.outgoing.empty() &&
+           s.outgoing.front().at_us <= now) {
+        const ssize_t n = write(s.context.master, &s.outgoing.front().byte, 1);
+        if (n == 1) {
+            s.outgoing.pop_front();
+        } else if (errno == EAGAIN) {
+            s.output_blocked = true;
+        } else if (errno == EIO) {
+            s.paused_until_us = now + hangup_pause_us;
+        } else if (errno != EINTR) {
+            report(std::string("cannot write to the pseudo-terminal: ") + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_input(Server& s) {
+    std::uint8_t buffer[4096];
+    const ssize_t n = read(s.context.master, buffer, sizeof buffer);
+    const std::uint64_t now = monotonic_us();
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) return true;
+        if (errno == EIO) {
+            s.paused_until_us = now + hangup_pause_us;
+            return true;
+        }
+        report(std::string("cannot read from the pseudo-terminal: ") + std::strerror(errno));
+        return false;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+        const std::uint64_t at = paced_rx_us(s.pace, now);
+        const std::uint8_t byte = garble(s.garbler, s.controller.decoder(), buffer[i]);
+        const std::optional<ReceivedFrame> frame = s.controller.receive(byte, at);
+        if (frame && s.context.frames) std::fputs(frame_log_line(*frame, at).c_str(), s.context.frames);
+    }
+    if (s.context.frames) std::fflush(s.context.frames);
+    return true;
+}
+
+void refresh_svg(Server& s, std::uint64_t now) {
+    if (plot_key(s.controller) == s.svg_key || now < s.next_svg_us) return;
+    std::string error;
+    if (write_svg(s.controller.drawing(), s.controller.stats(), s.context.options->svg_path, &error)) {
+        s.svg_failing = false;
+    } else if (!s.svg_failing) {
+        report(error);
+        s.svg_failing = true;
+    }
+    s.svg_key = plot_key(s.controller);
+    s.next_svg_us = now + svg_interval_us;
+}
+
+std::uint64_t next_deadline_us(const Server& s, std::uint64_t now) {
+    std::uint64_t deadline = s.controller.next_reply_us();
+    if (now < s.paused_until_us) deadline = std::min(deadline, s.paused_until_us);
+    else if (!s.output_blocked && !s.outgoing.empty())
+        deadline = std::min(deadline, s.outgoing.front().at_us);
+    if (plot_key(s.controller) != s.svg_key) deadline = std::min(deadline, s.next_svg_us);
+    return deadline;
+}
+
+// Sleeps until input, a signal, the line taking bytes again, or the deadline.
+int wait_for_events(const Server& s, std::uint64_t now, pollfd (&fds)[2]) {
+    const bool paused = now < s.paused_until_us;
+    fds[0] = {s.context.signal_fd, POLLIN, 0};
+    const short events = static_cast<short>((paused ? 0 : POLLIN) | (s.output_blocked ? POLLOUT : 0));
+    fds[1] = {events ? s.context.master : -1, events, 0};
+    const std::uint64_t deadline = next_deadline_us(s, now);
+    timespec timeout{};
+    if (deadline != never) {
+        const std::uint64_t wait = deadline > now ? deadline - now : 0;
+        timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
+        timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
+    }
+    return ppoll(fds, 2, deadline == never ? nullptr : &timeout, nullptr);
+}
+
+}  // namespace
+
+std::uint64_t monotonic_us() {
+    using clock = std::chrono::steady_clock;
+    static const clock::time_point start = clock::now();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count());
+}
+
+int serve(Controller& controller, const ServeContext& context) {
+    Server s{controller, context, {}, {}, {}, false, 0, plot_key(controller), 0, false};
+    s.pace.on = context.options->baud_pace;
+    s.garbler.every = context.options->garble_every;
+    s.next_svg_us = monotonic_us() + svg_interval_us;
+    for (;;) {
+        std::uint64_t now = monotonic_us();
+        queue_due_replies(s, now);
+        if (!send_due_bytes(s, now)) return 1;
+        refresh_svg(s, now);
+
+        pollfd fds[2];
+        if (wait_for_events(s, now, fds) < 0) {
+            if (errno == EINTR) continue;
+            report(std::string("poll failed: ") + std::strerror(errno));
+            return 1;
+        }
+        if (fds[0].revents & POLLIN) return 0;
+        now = monotonic_us();
+        if (fds[1].revents & POLLOUT) s.output_blocked = false;
+        if (fds[1].revents & POLLIN) {
+            if (!read_input(s)) return 1;
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+            s.paused_until_us = now + hangup_pause_us;
+        }
+    }
+}
+
+}  // namespace sim
