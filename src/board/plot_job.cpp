@@ -1,8 +1,64 @@
 #include "board/plot_job.h"
 
+#include "board/components.h"
+#include "board/messages.h"
+#include "board/nets.h"
+#include "board/pdif_lists.h"
+#include "board/steps.h"
+#include "plotter/link.h"
+#include "plotter/moves.h"
+
 namespace board {
 
-// Placeholder until the board job lands: returns at once.
-void plot_job() {}
+namespace {
+
+// Raises the pen, travels to the point, sets the carriage free.
+void start_at(const float* point) {
+    plotter::carriage_up(travel_lift, plotter::speed);
+    plotter::move_to(step_value(point[0]), step_value(point[1]), 0);
+    plotter::carriage_free();
+}
+
+// Draws the straight line to the point, then raises and frees the pen.
+void draw_to(const float* point) {
+    plotter::move_to(step_value(point[0]), step_value(point[1]), 1);
+    plotter::carriage_up(travel_lift, plotter::speed);
+    plotter::carriage_free();
+}
+
+}  // namespace
+
+// A record with an odd number of values is drawn by its whole points; its
+// last value, half a point, is stepped over, so the next record is read
+// from its own start.
+void plot_wires() {
+    const std::size_t stored = wire_next;
+    wire_next = 0;
+    for (std::uint32_t record = 0; record < wire_count; ++record) {
+        const WireRecord wire = wire_record(wire_next);
+        const std::size_t values = record_values(wire);
+        if (wire_next + 1 + values > stored) break;  // never read past the records
+        const std::size_t points = values / 2;
+        if (points > 0) start_at(wire.values);
+        for (std::size_t point = 1; point < points; ++point) draw_to(wire.values + 2 * point);
+        wire_next += 1 + values;
+    }
+}
+
+void plot_job() {
+    if (!obtain_pin_store()) {
+        say(no_memory_for_pins);
+        return;
+    }
+    read_components(board_file);
+    release_pin_store();
+    if (!obtain_wire_store()) {
+        say(no_memory_for_wires);
+        return;
+    }
+    read_nets(board_file);
+    plot_wires();
+    release_wire_store();
+}
 
 }  // namespace board

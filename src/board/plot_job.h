@@ -4,6 +4,14 @@
 
 namespace board {
 
+// The one board file the job plots; the machine maps drive D: to a folder.
+inline constexpr const char* board_file = "d:\\work\\plotter\\pcad\\comm2_p.pdf";
+
+// Pads first (the component pass), then every record of the net pass as a
+// polyline: the outline, then the wires in file order.
 void plot_job();
+
+// Draws the records in wire_store as polylines, from its start.
+void plot_wires();
 
 }  // namespace board

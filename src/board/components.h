@@ -1,0 +1,20 @@
+// The component pass: reads every component definition with its pins and
+// every placed instance from the board file, logs them to "p_pars_2.log",
+// and draws a square pad around every pin of every instance.
+#pragma once
+
+#include "pc/dos_file.h"
+
+namespace board {
+
+inline constexpr const char* components_log = "p_pars_2.log";
+
+// Runs the pass over the board file at `path`. pin_store must be obtained.
+void read_components(const char* path);
+
+// Logs the pins of the current instance and, for rotation codes 0 to 3,
+// travels to each pin and draws its pad. Reads pin_count pins from the
+// start of pin_store and the placement point behind them.
+void plot_component_pins(pc::File* log);
+
+}  // namespace board
