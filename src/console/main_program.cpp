@@ -18,6 +18,8 @@ namespace {
 
 // A cursor whose start scan line lies below the character cell shows nowhere.
 constexpr std::uint8_t hidden_cursor_start = 20;
+// The end line is left as a colour adapter normally has it.
+constexpr std::uint8_t normal_cursor_end = 7;
 constexpr std::uint8_t fill_light_shade = 176;
 constexpr std::uint8_t fill_space = ' ';
 constexpr int last_row = 25;
@@ -51,7 +53,7 @@ void show_main_menu() {
 
 void start_up() {
     clear_screen(black, white);
-    pc::set_cursor_type(hidden_cursor_start, 0);
+    pc::set_cursor_type(hidden_cursor_start, normal_cursor_end);
     show_backdrop();
     show_main_menu();
     plotter::uart_open();

@@ -297,6 +297,15 @@ TEST_F(MainProgram, EnterAfterEscRunsTheStillSelectedEntry) {
     EXPECT_EQ(sent_after_start(), Frames{right_40});
 }
 
+TEST_F(MainProgram, AfterThePlotJobTheMenuTakesTheNextCommand) {
+    choose(test_job);
+    choose(right);
+    ASSERT_EQ(run(), halted);
+    const Frames frames = sent_after_start();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), right_40);
+}
+
 // --- Exit --------------------------------------------------------------------
 
 TEST_F(MainProgram, ExitClearsTheScreenRedOnBlackAndEndsWithZero) {
