@@ -9,6 +9,13 @@ namespace pc {
 
 class Heap {
 public:
+    Heap() = default;
+    Heap(const Heap&) = delete;
+    Heap& operator=(const Heap&) = delete;
+    // Whatever the program still holds goes away with the machine, as a
+    // program's memory does when it ends (a run ended by Halt, say).
+    ~Heap();
+
     void* allocate(std::size_t bytes);   // nullptr when the limit is reached
     void* reallocate(void* block, std::size_t bytes);
     void release(void* block);
@@ -21,7 +28,12 @@ public:
     std::size_t blocks() const { return blocks_; }
 
 private:
+    struct Header;
     bool may_grant(std::size_t extra);
+    void link(Header* h);
+    void unlink(Header* h);
+
+    Header* first_ = nullptr;
 
     std::size_t limit_ = std::numeric_limits<std::size_t>::max();
     std::size_t fail_after_ = std::numeric_limits<std::size_t>::max();

@@ -30,4 +30,12 @@ TEST(Heap, FailAfterLetsACountOfAllocationsThrough) {
     pc::free(a);
 }
 
+TEST(Heap, BlocksStillHeldGoAwayWithTheMachine) {
+    // LeakSanitizer reports this test if the heap forgets its blocks.
+    test::TestMachine tm;
+    EXPECT_NE(pc::malloc(100), nullptr);
+    EXPECT_NE(pc::realloc(pc::malloc(10), 2000), nullptr);
+    EXPECT_EQ(tm.machine.heap.blocks(), 2u);
+}
+
 }  // namespace
