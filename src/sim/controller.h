@@ -38,6 +38,7 @@ struct Segment {
     Point from;
     Point to;
     bool drawn = false;
+    bool operator==(const Segment&) const = default;
 };
 
 struct Drawing {

@@ -122,7 +122,7 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
     out += "</style>\n";
     out += fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
                "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", px, py, pw, ph, line * 0.5);
-    out += fmt("<text x=\"%g\" y=\"%g\">%s</text>\n", px, py - 0.8 * font, title_of(stats).c_str());
+    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", px, py - 0.8 * font, title_of(stats).c_str());
 
     // Machine coordinates inside, flipped so that +Y points up the page.
     out += "<g transform=\"scale(1,-1)\">\n";
@@ -138,7 +138,7 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
     out += fmt("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
                "stroke-width=\"%g\"/>\n", px, bar_y - font * 0.4, font * 0.4,
                static_cast<long long>(bar), -font * 0.4, line);
-    out += fmt("<text x=\"%g\" y=\"%g\">%lld steps</text>\n", px + static_cast<double>(bar) + font * 0.5,
+    out += fmt("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n", px + static_cast<double>(bar) + font * 0.5,
                bar_y + font * 0.3, static_cast<long long>(bar));
     out += "</svg>\n";
     return out;

@@ -1,0 +1,189 @@
+#include "sim/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "sim_frames.h"
+
+using namespace simtest;
+
+namespace sim {
+void PrintTo(const Segment& s, std::ostream* os) {
+    *os << (s.drawn ? "draw " : "travel ") << "(" << s.from.x << "," << s.from.y << ")->(" << s.to.x
+        << "," << s.to.y << ")";
+}
+}  // namespace sim
+
+namespace {
+
+constexpr std::uint64_t nothing_due = std::numeric_limits<std::uint64_t>::max();
+
+void send(sim::Controller& c, const sim::Frame& f, std::uint64_t now_us = 0) {
+    for (std::uint8_t b : f) c.receive(b, now_us);
+}
+
+std::vector<std::uint8_t> take_all_ready(sim::Controller& c, std::uint64_t now_us) {
+    std::vector<std::uint8_t> out;
+    while (c.reply_ready(now_us)) out.push_back(c.take_reply());
+    return out;
+}
+
+TEST(Controller, AxisMovesFollowTheCommandCharacters) {
+    sim::Controller c;
+    send(c, motion('1', 40));    // rails forward: +Y
+    send(c, motion('4', 300));   // carriage right: +X
+    send(c, motion('2', 5));     // rails back: -Y
+    send(c, motion('3', -10));   // carriage left by a negative count: +X
+    EXPECT_EQ(c.stats().position, (sim::Point{310, 35}));
+    EXPECT_EQ(c.stats().motion_frames, 4u);
+    EXPECT_EQ(c.stats().frames, 4u);
+}
+
+TEST(Controller, PenStartsRaisedSoMovesTravel) {
+    sim::Controller c;
+    send(c, motion('1', 40));
+    ASSERT_EQ(c.drawing().segments.size(), 1u);
+    EXPECT_EQ(c.drawing().segments[0], (sim::Segment{{0, 0}, {0, 40}, false}));
+    EXPECT_EQ(c.stats().travel_length, 40u);
+    EXPECT_EQ(c.stats().drawn_length, 0u);
+}
+
+TEST(Controller, FreeDrawsUpTravelsDownDraws) {
+    sim::Controller c;
+    send(c, free_frame());
+    send(c, motion('4', 10));    // drawn
+    send(c, stop_frame());       // changes nothing
+    send(c, start_frame());
+    send(c, motion('1', 5));     // still drawn
+    send(c, motion('6', 1));     // up: height 1
+    send(c, motion('3', 10));    // travel
+    send(c, motion('5', 1));     // down to the paper again
+    send(c, motion('2', 5));     // drawn
+    const std::vector<sim::Segment> expected = {
+        {{0, 0}, {10, 0}, true},
+        {{10, 0}, {10, 5}, true},
+        {{10, 5}, {0, 5}, false},
+        {{0, 5}, {0, 0}, true},
+    };
+    EXPECT_EQ(c.drawing().segments, expected);
+    EXPECT_EQ(c.stats().segments_drawn, 3u);
+    EXPECT_EQ(c.stats().segments_travelled, 1u);
+    EXPECT_EQ(c.stats().drawn_length, 20u);
+    EXPECT_EQ(c.stats().travel_length, 10u);
+    EXPECT_EQ(c.stats().pen_height, 0);
+}
+
+// Lowering past the paper stops at it: after down 5 from the paper, up 5
+// leaves the pen 5 counts above it.
+TEST(Controller, PenDoesNotGoBelowThePaper) {
+    sim::Controller c;
+    send(c, free_frame());
+    send(c, motion('5', 5));
+    EXPECT_EQ(c.stats().pen_height, 0);
+    send(c, motion('6', 5));
+    send(c, motion('1', 3));
+    EXPECT_EQ(c.stats().pen_height, 5);
+    ASSERT_EQ(c.drawing().segments.size(), 1u);
+    EXPECT_FALSE(c.drawing().segments[0].drawn);
+}
+
+TEST(Controller, LoweringTheStartHeightReachesThePaper) {
+    sim::Controller c;
+    send(c, motion('5', static_cast<int>(sim::initial_pen_height)));
+    send(c, motion('4', 2));
+    ASSERT_EQ(c.drawing().segments.size(), 1u);
+    EXPECT_TRUE(c.drawing().segments[0].drawn);
+}
+
+TEST(Controller, ZeroCountIsAnsweredButDrawsNothing) {
+    sim::Controller c;
+    send(c, motion('1', 0));
+    EXPECT_TRUE(c.drawing().segments.empty());
+    EXPECT_EQ(take_all_ready(c, 0), std::vector<std::uint8_t>{0x06});
+}
+
+TEST(Controller, AtZeroRateEachMotionIsAnsweredAtOnce) {
+    sim::Controller c;
+    send(c, motion('1', 40), 5000);
+    EXPECT_EQ(c.next_reply_us(), 5000u);
+    EXPECT_EQ(take_all_ready(c, 5000), std::vector<std::uint8_t>{0x06});
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+    EXPECT_EQ(c.stats().replies_sent, 1u);
+}
+
+TEST(Controller, OnlyMotionFramesAreAnswered) {
+    sim::Controller c;
+    send(c, start_frame());
+    send(c, free_frame());
+    send(c, stop_frame());
+    send(c, make_frame('9'));
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+    EXPECT_FALSE(c.reply_ready(nothing_due - 1));
+    EXPECT_EQ(c.stats().unknown_frames, 1u);
+}
+
+TEST(Controller, BadFramesAreNeitherAnsweredNorActedOn) {
+    sim::Controller c;
+    sim::Frame bad = motion('1', 40);
+    bad[14] ^= 1;
+    send(c, bad);
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+    EXPECT_EQ(c.stats().position, (sim::Point{0, 0}));
+    EXPECT_EQ(c.stats().bad_frames, 1u);
+    EXPECT_EQ(c.stats().motion_frames, 0u);
+}
+
+// 1000 steps per second: 1 ms a step. Motions queue one after another.
+TEST(Controller, AnswersComeWhenEachQueuedMotionIsDone) {
+    sim::Controller c({.step_rate = 1000});
+    send(c, motion('1', 40), 1'000);        // runs 1 ms .. 41 ms
+    send(c, motion('4', -300), 2'000);      // queued behind it: 41 ms .. 341 ms
+    send(c, motion('6', 10), 500'000);      // line idle by then: 500 ms .. 510 ms
+
+    EXPECT_EQ(c.next_reply_us(), 41'000u);
+    EXPECT_FALSE(c.reply_ready(40'999));
+    EXPECT_EQ(take_all_ready(c, 41'000).size(), 1u);
+    EXPECT_EQ(c.next_reply_us(), 341'000u);
+    EXPECT_TRUE(take_all_ready(c, 340'999).empty());
+    EXPECT_EQ(take_all_ready(c, 341'000).size(), 1u);
+    EXPECT_EQ(c.next_reply_us(), 510'000u);
+    EXPECT_EQ(take_all_ready(c, 510'000).size(), 1u);
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+}
+
+TEST(Controller, NoAnswerModeStillMoves) {
+    sim::Controller c({.answer = false});
+    send(c, motion('1', 40));
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+    EXPECT_FALSE(c.reply_ready(nothing_due - 1));
+    EXPECT_EQ(c.stats().position, (sim::Point{0, 40}));
+}
+
+TEST(Controller, AnswerTwiceSendsTwoBytesPerMotion) {
+    sim::Controller c({.step_rate = 1000, .answers_per_frame = 2, .answer_byte = 0x2A});
+    send(c, motion('4', 5));
+    send(c, free_frame());
+    EXPECT_EQ(take_all_ready(c, 4'999), std::vector<std::uint8_t>{});
+    EXPECT_EQ(take_all_ready(c, 5'000), (std::vector<std::uint8_t>{0x2A, 0x2A}));
+    EXPECT_EQ(c.stats().replies_sent, 2u);
+}
+
+// A chattering controller speaks once when the line has been quiet after a
+// command, and not again until the next command.
+TEST(Controller, ChatterComesOnceAfterQuiet) {
+    sim::Controller c({.step_rate = 1000, .chatter_after_us = 200'000, .chatter_byte = '?'});
+    send(c, start_frame(), 10'000);
+    EXPECT_EQ(c.next_reply_us(), 210'000u);
+    EXPECT_EQ(take_all_ready(c, 210'000), std::vector<std::uint8_t>{'?'});
+    EXPECT_EQ(c.next_reply_us(), nothing_due);
+
+    send(c, motion('1', 40), 300'000);      // done at 340 ms, then quiet
+    EXPECT_EQ(take_all_ready(c, 340'000), std::vector<std::uint8_t>{0x06});
+    EXPECT_EQ(c.next_reply_us(), 540'000u);
+    EXPECT_EQ(take_all_ready(c, 540'000), std::vector<std::uint8_t>{'?'});
+    EXPECT_EQ(c.stats().chatter_sent, 2u);
+    EXPECT_EQ(c.stats().replies_sent, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "sim/sim_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+sim::ParsedOptions parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "plotter-sim");
+    return sim::parse_sim_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(SimOptions, DefaultsServeAPromptControllerIntoPlotterSimSvg) {
+    const auto parsed = parse({});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->svg_path, "plotter-sim.svg");
+    EXPECT_TRUE(parsed.options->frames_path.empty());
+    const sim::Settings s = sim::controller_settings(*parsed.options);
+    EXPECT_EQ(s.step_rate, 0);
+    EXPECT_TRUE(s.answer);
+    EXPECT_EQ(s.answers_per_frame, 1);
+    EXPECT_EQ(s.chatter_after_us, 0u);
+}
+
+struct GoodCase {
+    std::vector<const char*> args;
+    std::function<bool(const sim::SimOptions&)> holds;
+};
+
+TEST(SimOptions, AcceptsEveryOption) {
+    const std::vector<GoodCase> cases = {
+        {{"--svg", "a.svg"}, [](auto& o) { return o.svg_path == "a.svg"; }},
+        {{"--svg=b.svg"}, [](auto& o) { return o.svg_path == "b.svg"; }},
+        {{"--frames", "f.txt"}, [](auto& o) { return o.frames_path == "f.txt"; }},
+        {{"--link", "/tmp/ttyPLOT"}, [](auto& o) { return o.link_path == "/tmp/ttyPLOT"; }},
+        {{"--step-rate", "250.5"}, [](auto& o) { return o.step_rate == 250.5; }},
+        {{"--step-rate=0"}, [](auto& o) { return o.step_rate == 0; }},
+        {{"--no-answer"}, [](auto& o) { return o.no_answer; }},
+        {{"--answer-twice"}, [](auto& o) { return o.answer_twice; }},
+        {{"--chatter"}, [](auto& o) { return o.chatter; }},
+        {{"--garble", "5"}, [](auto& o) { return o.garble_every == 5u; }},
+        {{"--baud-pace"}, [](auto& o) { return o.baud_pace; }},
+        {{"--help"}, [](auto& o) { return o.help; }},
+        {{"--version"}, [](auto& o) { return o.version; }},
+    };
+    for (const GoodCase& c : cases) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(parsed.options) << c.args[0] << ": " << parsed.error;
+        EXPECT_TRUE(c.holds(*parsed.options)) << c.args[0];
+    }
+}
+
+TEST(SimOptions, SettingsFollowTheBehaviourOptions) {
+    const auto twice = parse({"--answer-twice", "--step-rate", "100", "--chatter"});
+    ASSERT_TRUE(twice.options);
+    const sim::Settings s = sim::controller_settings(*twice.options);
+    EXPECT_EQ(s.answers_per_frame, 2);
+    EXPECT_EQ(s.step_rate, 100);
+    EXPECT_GT(s.chatter_after_us, 0u);
+    const auto silent = parse({"--no-answer"});
+    ASSERT_TRUE(silent.options);
+    EXPECT_FALSE(sim::controller_settings(*silent.options).answer);
+}
+
+struct BadCase {
+    std::vector<const char*> args;
+    const char* message_part;
+};
+
+TEST(SimOptions, RejectsBadCommandLinesWithAReason) {
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--svg"}, "'--svg' needs a value"},
+        {{"--svg="}, "'--svg' needs a value"},
+        {{"--step-rate", "-1"}, "--step-rate needs"},
+        {{"--step-rate", "fast"}, "--step-rate needs"},
+        {{"--step-rate", "10x"}, "--step-rate needs"},
+        {{"--step-rate", "inf"}, "--step-rate needs"},
+        {{"--step-rate", "nan"}, "--step-rate needs"},
+        {{"--garble", "0"}, "--garble needs"},
+        {{"--garble", "-3"}, "--garble needs"},
+        {{"--garble", "2.5"}, "--garble needs"},
+        {{"--chatter=yes"}, "'--chatter' takes no value"},
+        {{"--no-answer", "--answer-twice"}, "cannot be used together"},
+    };
+    for (const BadCase& c : cases) {
+        const auto parsed = parse(c.args);
+        EXPECT_FALSE(parsed.options) << c.args[0];
+        EXPECT_NE(parsed.error.find(c.message_part), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+}  // namespace
