@@ -30,18 +30,27 @@ extern std::int16_t pos_y;
 extern const CommandFrame start_frame;
 extern const CommandFrame exit_frame;
 
+// 9600 baud, 8N1, no interrupts, DTR and RTS off; drops a byte left over
+// in the receiver.
 void uart_open();
 void uart_close();
+// Drops the byte when the transmitter stays busy for put_timeout ticks.
 void uart_put(std::uint8_t byte);
+// The received byte, or 0 when none came within get_timeout ticks.
 std::uint8_t uart_get();
+// The 13 low bytes of the words, then their 16-bit sum, high byte first.
 void send_frame(const CommandFrame& frame);
 
+// The motion commands send their frame, wait for the controller's answer
+// (or the time-out) and then change the counter by the full count, Y for
+// the rails, X for the carriage; down and up change no counter.
 void rails_forward(std::int16_t count, std::uint8_t speed);
 void rails_back(std::int16_t count, std::uint8_t speed);
 void carriage_left(std::int16_t count, std::uint8_t speed);
 void carriage_right(std::int16_t count, std::uint8_t speed);
 void carriage_down(std::int16_t count, std::uint8_t speed);
 void carriage_up(std::int16_t count, std::uint8_t speed);
+// Sends the free frame, then pauses 500 ms; no answer is awaited.
 void carriage_free();
 void stop_motion();
 
