@@ -15,8 +15,10 @@ public:
     virtual void wait_until(std::uint64_t deadline_us, int fd, short poll_events) = 0;
 };
 
-// Ticks of the PC timer (18.2 per second) since machine start, 32 bits.
+// Ticks of the PC timer (18.2 per second) since machine start: the 32-bit
+// counter the program reads, and the full count behind it.
 std::uint32_t ticks_at(std::uint64_t us);
+std::uint64_t full_ticks_at(std::uint64_t us);
 // The first microsecond at which the tick counter reads `tick`.
 std::uint64_t tick_start_us(std::uint64_t tick);
 

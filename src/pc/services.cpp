@@ -124,7 +124,7 @@ void idle(WakeOn what) {
     run_idle_hook();
     Machine& m = machine();
     const std::uint64_t now = m.clock->now_us();
-    std::uint64_t deadline = tick_start_us(std::uint64_t{ticks_at(now)} + 1);
+    std::uint64_t deadline = tick_start_us(full_ticks_at(now) + 1);
     int fd = -1;
     short events = 0;
     if (SerialLine* line = m.uart.line()) {

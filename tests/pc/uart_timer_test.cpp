@@ -78,6 +78,16 @@ TEST(Timer, IdleReturnsAtTheNextTick) {
     }
 }
 
+TEST(Timer, IdleKeepsTicksComingWhenTheCounterWraps) {
+    test::TestMachine tm;
+    tm.clock.advance_us(pc::tick_start_us((1ull << 32) - 1));
+    EXPECT_EQ(pc::bios_ticks(), 0xFFFFFFFFu);
+    pc::idle(pc::WakeOn::tick);
+    EXPECT_EQ(pc::bios_ticks(), 0u);
+    pc::idle(pc::WakeOn::tick);
+    EXPECT_EQ(pc::bios_ticks(), 1u);
+}
+
 TEST(Timer, IdleWakesWhenTheLineHasSomethingDue) {
     test::TestMachine tm;
     tm.line.push_rx({1}, 3);

@@ -56,7 +56,7 @@ std::uint64_t ScriptLine::next_event_us() { return rx_.empty() ? pc::no_event : 
 void ScriptLine::push_rx(const std::vector<std::uint8_t>& bytes, std::uint32_t after_ticks) {
     const std::uint64_t now = clock_.now_us();
     const std::uint64_t ready =
-        after_ticks == 0 ? now : pc::tick_start_us(std::uint64_t{pc::ticks_at(now)} + after_ticks);
+        after_ticks == 0 ? now : pc::tick_start_us(pc::full_ticks_at(now) + after_ticks);
     for (std::uint8_t b : bytes) rx_.push_back({ready, b});
 }
 
