@@ -1,5 +1,7 @@
 // plotter-sim: a simulated plotter controller served on a pseudo-terminal.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <sys/signalfd.h>
@@ -73,7 +75,7 @@ int serve_run(Run& run, const sim::SimOptions& options) {
     if ((run.signal_fd = open_signal_fd()) < 0) return fail("cannot take signals");
     if (!sim::open_pty(run.port, error)) return fail(error);
     if (!options.frames_path.empty() && !(run.frames = std::fopen(options.frames_path.c_str(), "w")))
-        return fail("cannot write " + options.frames_path);
+        return fail("cannot write " + options.frames_path + ": " + std::strerror(errno));
     if (!options.link_path.empty()) {
         if (!sim::make_device_link(run.port.slave_path, options.link_path, error)) return fail(error);
         run.linked = true;
@@ -97,6 +99,7 @@ int serve_run(Run& run, const sim::SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sim::monotonic_us();  // times in the frame record count from here
     const sim::ParsedOptions parsed = sim::parse_sim_options(argc, argv);
     if (!parsed.options) {
         std::fprintf(stderr, "plotter-sim: %s\n", parsed.error.c_str());

@@ -1,8 +1,8 @@
 #include "sim/svg.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,15 +77,87 @@ void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
     out += "</g>\n";
 }
 
-std::string title_of(const Stats& s) {
-    return fmt("plotter-sim: %llu frames (%llu bad), %llu motions; drawn %llu segments, "
-               "%llu steps; travel %llu moves, %llu steps",
-               static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
-               static_cast<unsigned long long>(s.motion_frames),
-               static_cast<unsigned long long>(s.segments_drawn),
-               static_cast<unsigned long long>(s.drawn_length),
-               static_cast<unsigned long long>(s.segments_travelled),
-               static_cast<unsigned long long>(s.travel_length));
+// Two lines above the paper: what came over the wire, and what was drawn.
+std::array<std::string, 2> title_of(const Stats& s) {
+    using ull = unsigned long long;
+    return {fmt("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
+                ull{s.motion_frames}),
+            fmt("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
+                ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
+}
+
+// Where everything goes, in picture units: steps, with picture y pointing
+// down (machine y negated).
+struct Layout {
+    double px, py, pw, ph;   // the paper
+    double vx, vy, vw, vh;   // the whole picture
+    double font;             // text height
+    double line;             // width of a drawn line
+};
+
+// A tiny or empty plot still gets a readable page: text set in a very small
+// user unit renders badly.
+constexpr std::int64_t least_extent = 200;
+
+void widen(std::int64_t& low, std::int64_t& high) {
+    if (high - low >= least_extent) return;
+    low -= (least_extent - (high - low)) / 2;
+    high = low + least_extent;
+}
+
+Layout layout_of(Box box, const std::array<std::string, 2>& title) {
+    widen(box.x0, box.x1);
+    widen(box.y0, box.y1);
+    Layout l{};
+    const double extent = static_cast<double>(std::max(box.x1 - box.x0, box.y1 - box.y0));
+    const double margin = extent * 0.05;
+    l.px = static_cast<double>(box.x0) - margin;
+    l.py = -static_cast<double>(box.y1) - margin;
+    l.pw = static_cast<double>(box.x1 - box.x0) + 2 * margin;
+    l.ph = static_cast<double>(box.y1 - box.y0) + 2 * margin;
+    l.font = std::max(l.pw, l.ph) / 45;
+    l.line = extent / 600;
+    // Wide enough for the title however narrow the drawing (about 0.6 em a letter).
+    const double title_width = 0.6 * l.font * static_cast<double>(std::max(title[0].size(), title[1].size()));
+    l.vx = l.px - l.font;
+    l.vy = l.py - 3.6 * l.font;
+    l.vw = std::max(l.pw, title_width) + 2 * l.font;
+    l.vh = l.ph + 6.1 * l.font;
+    return l;
+}
+
+void append_head(std::string& out, const Layout& l) {
+    const double pixels = 1000 / std::max(l.vw, l.vh);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+               "viewBox=\"%g %g %g %g\">\n",
+               l.vw * pixels, l.vh * pixels, l.vx, l.vy, l.vw, l.vh);
+    out += "<style>\n";
+    out += fmt(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
+               "stroke-linejoin:round}\n", l.line * 1.5);
+    out += fmt(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
+               l.line * 0.6, l.line * 4, l.line * 3);
+    out += fmt("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
+    out += "</style>\n";
+}
+
+void append_paper(std::string& out, const Layout& l, const std::array<std::string, 2>& title) {
+    out += fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
+               "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", l.px, l.py, l.pw, l.ph, l.line * 0.5);
+    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
+               title[0].c_str());
+    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
+               title[1].c_str());
+}
+
+void append_scale_bar(std::string& out, const Layout& l) {
+    const std::int64_t bar = round_scale_length(l.pw / 4);
+    const double y = l.py + l.ph + 1.4 * l.font;
+    const double tick = l.font * 0.4;
+    out += fmt("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
+               "stroke-width=\"%g\"/>\n", l.px, y - tick, tick, static_cast<long long>(bar), -tick, l.line);
+    out += fmt("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
+               l.px + static_cast<double>(bar) + l.font * 0.5, y + l.font * 0.3, static_cast<long long>(bar));
 }
 
 }  // namespace
@@ -96,50 +168,22 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
         box.add(s.from);
         box.add(s.to);
     }
-    // Paper in picture units (steps, picture y pointing down).
-    const double extent = static_cast<double>(std::max<std::int64_t>({box.x1 - box.x0, box.y1 - box.y0, 20}));
-    const double margin = extent * 0.05;
-    const double px = static_cast<double>(box.x0) - margin, py = -static_cast<double>(box.y1) - margin;
-    const double pw = static_cast<double>(box.x1 - box.x0) + 2 * margin;
-    const double ph = static_cast<double>(box.y1 - box.y0) + 2 * margin;
-    const double font = std::max(pw, ph) / 45;
-    const double vx = px - font, vy = py - 2.5 * font, vw = pw + 2 * font, vh = ph + 5 * font;
-    const double pixels = 1000 / std::max(vw, vh);
-    const double line = extent / 600;
+    const std::array<std::string, 2> title = title_of(stats);
+    const Layout l = layout_of(box, title);
 
     std::string out;
-    out.reserve(200 + drawing.segments.size() * 24);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-               "viewBox=\"%g %g %g %g\">\n",
-               vw * pixels, vh * pixels, vx, vy, vw, vh);
-    out += "<style>\n";
-    out += fmt(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
-               "stroke-linejoin:round}\n", line * 1.5);
-    out += fmt(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
-               line * 0.6, line * 4, line * 3);
-    out += fmt("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", font);
-    out += "</style>\n";
-    out += fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
-               "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", px, py, pw, ph, line * 0.5);
-    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", px, py - 0.8 * font, title_of(stats).c_str());
-
+    out.reserve(2000 + drawing.segments.size() * 16);
+    append_head(out, l);
+    append_paper(out, l, title);
     // Machine coordinates inside, flipped so that +Y points up the page.
     out += "<g transform=\"scale(1,-1)\">\n";
     out += fmt("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
-               "stroke-width=\"%g\"/>\n", line * 3, line * 0.6);
+               "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
     const std::vector<Run> runs = runs_of(drawing);
     append_runs(out, runs, false);
     append_runs(out, runs, true);
     out += "</g>\n";
-
-    const std::int64_t bar = round_scale_length(pw / 4);
-    const double bar_y = py + ph + 1.4 * font;
-    out += fmt("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
-               "stroke-width=\"%g\"/>\n", px, bar_y - font * 0.4, font * 0.4,
-               static_cast<long long>(bar), -font * 0.4, line);
-    out += fmt("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n", px + static_cast<double>(bar) + font * 0.5,
-               bar_y + font * 0.3, static_cast<long long>(bar));
+    append_scale_bar(out, l);
     out += "</svg>\n";
     return out;
 }
@@ -148,25 +192,21 @@ bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& pa
                std::string* error) {
     const std::string text = render_svg(drawing, stats);
     const std::string temporary = path + ".tmp";
-    auto fail = [&](const std::string& what) {
-        if (error) *error = "cannot write " + what + ": " + std::strerror(errno);
+    auto fail = [&](const std::string& what, int code) {
+        if (error) *error = "cannot write " + what + ": " + std::strerror(code);
+        std::remove(temporary.c_str());
         return false;
     };
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(temporary);
+    if (!file) return fail(path, errno);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int saved_errno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        if (!written) errno = saved_errno;
-        const bool result = fail(temporary);
-        std::remove(temporary.c_str());
-        return result;
+    const int write_errno = errno;
+    if (!written) {
+        std::fclose(file);
+        return fail(path, write_errno);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const bool result = fail(path);
-        std::remove(temporary.c_str());
-        return result;
-    }
+    if (std::fclose(file) != 0) return fail(path, errno);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return fail(path, errno);
     return true;
 }
 
