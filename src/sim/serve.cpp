@@ -30,6 +30,8 @@ struct Outgoing {
 };
 
 struct Server {
+    Server(Controller& c, const ServeContext& ctx) : controller(c), context(ctx) {}
+
     Controller& controller;
     const ServeContext& context;
     WirePace pace;
@@ -145,7 +147,8 @@ std::uint64_t monotonic_us() {
 }
 
 int serve(Controller& controller, const ServeContext& context) {
-    Server s{controller, context, {}, {}, {}, false, 0, plot_key(controller), 0, false};
+    Server s(controller, context);
+    s.svg_key = plot_key(controller);
     s.pace.on = context.options->baud_pace;
     s.garbler.every = context.options->garble_every;
     s.next_svg_us = monotonic_us() + svg_interval_us;
