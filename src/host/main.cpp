@@ -1,0 +1,276 @@
+// The plotter program on a Linux host: reads the host's options, binds the
+// emulated PC to the terminal (or memory), the serial device (or the
+// simulated plotter) and the clock, runs the program, and gives it all back.
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/plot_job.h"
+#include "console/main_program.h"
+#include "host/host_keyboard.h"
+#include "host/link_status.h"
+#include "host/options.h"
+#include "host/real_clock.h"
+#include "host/screen_dump.h"
+#include "host/serial_device.h"
+#include "host/signals.h"
+#include "host/sim_line.h"
+#include "host/stop_frame.h"
+#include "host/terminal.h"
+#include "host/trace_file.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "pc/virtual_clock.h"
+#include "sim/svg.h"
+
+namespace {
+
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_keys_ran_out = 3;
+constexpr int exit_signal_base = 128;
+
+// What the run holds; the machine's hooks reach it from here.
+struct Run {
+    host::Options options;
+    std::unique_ptr<pc::Clock> clock;
+    std::unique_ptr<host::HostLine> line;
+    host::SimLine* sim = nullptr;
+    std::ofstream trace_out;
+    std::unique_ptr<host::TraceFile> trace;
+    std::unique_ptr<host::LinkStatus> status;
+    std::ofstream screen_out;
+    std::string alert;                  // shown to the operator until the end
+    std::uint32_t drawn_tick = UINT32_MAX;
+    std::size_t svg_segments = 0;       // segments in the drawing last written
+};
+
+Run run;
+
+int usage_error(const std::string& message) {
+    std::cerr << "plotter: " << message << '\n';
+    return exit_usage;
+}
+
+std::uint32_t now_tick() { return pc::ticks_at(run.clock->now_us()); }
+
+void tell_operator(const std::string& message) {
+    run.alert = message;
+    if (run.options.headless) std::cerr << "plotter: " << message << '\n';
+}
+
+void draw_terminal() {
+    if (!host::terminal_active()) return;
+    const bool gone = run.line->gone();
+    host::terminal_draw(pc::machine().screen, host::status_text(run.line->name(), run.status->counts(), gone),
+                        run.alert);
+}
+
+bool write_drawing(std::string& error) {
+    const sim::Controller& c = run.sim->controller();
+    run.svg_segments = c.drawing().segments.size();
+    return sim::write_svg(c.drawing(), c.stats(), run.options.svg, &error);
+}
+
+// After every command: the program is about to wait for a key.
+void write_drawing_if_changed() {
+    if (!run.sim || run.sim->controller().drawing().segments.size() == run.svg_segments) return;
+    std::string error;
+    if (!write_drawing(error)) tell_operator(error);
+}
+
+void close_line() { run.line->close(); }
+
+// Stops the plotter and ends the run with exit code 128 + sig.
+[[noreturn]] void stop_for_signal(int sig) {
+    if (run.trace) run.trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
+    host::send_stop_frame(*run.line, *run.clock, run.status.get());
+    close_line();
+    throw pc::Halt{exit_signal_base + sig};
+}
+
+// A frame half sent is let finish first, so that the stop frame does not
+// land inside it (unless nothing can be sent any more).
+void check_signals() {
+    const int sig = host::pending_stop_signal();
+    if (sig == 0 || (run.status->mid_frame() && !run.line->gone())) return;
+    stop_for_signal(sig);
+}
+
+void on_idle() {
+    check_signals();
+    const std::uint32_t tick = now_tick();
+    if (tick == run.drawn_tick) return;
+    run.drawn_tick = tick;
+    draw_terminal();
+}
+
+void before_key_read() {
+    check_signals();
+    draw_terminal();
+    write_drawing_if_changed();
+    if (run.trace) run.trace->flush();
+}
+
+void wait_for_keys(host::KeyBytes& keys) {
+    if (run.options.headless) {
+        close_line();
+        throw pc::Halt{exit_keys_ran_out};
+    }
+    for (;;) {
+        switch (host::terminal_wait_keys(keys)) {
+        case host::KeyWait::keys: return;
+        case host::KeyWait::hangup: stop_for_signal(SIGHUP);
+        case host::KeyWait::woken: break;
+        }
+        check_signals();
+        draw_terminal();
+    }
+}
+
+std::string open_outputs() {
+    const host::Options& o = run.options;
+    if (!o.trace.empty()) {
+        run.trace_out.open(o.trace, std::ios::out | std::ios::trunc);
+        if (!run.trace_out) return "cannot write trace file " + o.trace + ": " + std::strerror(errno);
+        run.trace = std::make_unique<host::TraceFile>(run.trace_out);
+    }
+    run.status = std::make_unique<host::LinkStatus>(run.trace.get());
+    if (!o.screen.empty()) {
+        run.screen_out.open(o.screen, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!run.screen_out) return "cannot write screen file " + o.screen + ": " + std::strerror(errno);
+    }
+    return {};
+}
+
+std::string open_line() {
+    const host::Options& o = run.options;
+    if (o.simulate) {
+        if (o.fast) run.clock = std::make_unique<pc::VirtualClock>();
+        else run.clock = std::make_unique<host::RealClock>();
+        sim::Settings settings;
+        settings.step_rate = o.step_rate;
+        auto line = std::make_unique<host::SimLine>(*run.clock, settings);
+        run.sim = line.get();
+        run.line = std::move(line);
+        std::string error;
+        // Written now, so that a path that cannot be written shows at once.
+        if (!write_drawing(error)) return error;
+        return {};
+    }
+    run.clock = std::make_unique<host::RealClock>();
+    std::string error;
+    auto device = host::SerialDevice::open(o.serial, error);
+    if (!device) return error;
+    device->on_gone = [] {
+        if (run.trace) run.trace->note(now_tick(), "serial device gone");
+        tell_operator("serial device " + run.options.serial + " went away; nothing reaches the plotter now");
+    };
+    run.line = std::move(device);
+    return {};
+}
+
+void set_up_drives(pc::DosDrives& drives) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    drives.map_drive('D', here);
+    drives.set_current(here);
+    for (const host::DriveMapping& d : run.options.drives)
+        drives.map_drive(d.letter, std::filesystem::absolute(d.folder));
+    if (!run.options.board.empty())
+        drives.redirect(board::board_file, std::filesystem::absolute(run.options.board));
+}
+
+void set_up_machine(pc::Machine& m, host::HostKeyboard& keyboard) {
+    m.clock = run.clock.get();
+    m.uart.attach(run.line.get());
+    m.observer = run.status.get();
+    m.keyboard = &keyboard;
+    m.on_idle = on_idle;
+    set_up_drives(m.drives);
+}
+
+// Runs the program; a failure of our own still stops the plotter.
+int run_program() {
+    try {
+        return console::main_program();
+    } catch (const pc::Halt& halt) {
+        return halt.exit_code;
+    } catch (const std::exception& e) {
+        host::send_stop_frame(*run.line, *run.clock, run.status.get());
+        run.alert = std::string("stopped after an internal error: ") + e.what();
+        return exit_failure;
+    }
+}
+
+std::string statistics_line() {
+    const sim::Stats& s = run.sim->controller().stats();
+    const std::uint64_t us = run.clock->now_us();
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
+                  "%.1f s (%u ticks)",
+                  static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
+                  static_cast<unsigned long long>(run.status->counts().timeouts),
+                  static_cast<unsigned long long>(s.drawn_length),
+                  static_cast<unsigned long long>(s.travel_length), static_cast<double>(us) / 1e6,
+                  pc::ticks_at(us));
+    return text;
+}
+
+// Whatever way the run ended: the files, the line, the terminal, the summary.
+void finish(const pc::Machine& m) {
+    if (run.screen_out.is_open()) run.screen_out << host::screen_dump(m.screen) << std::flush;
+    std::string svg_error;
+    if (run.sim && !write_drawing(svg_error)) run.alert = svg_error;
+    if (run.trace) run.trace->finish();
+    close_line();
+    host::terminal_close();
+    if (!run.options.headless && !run.alert.empty()) std::cerr << "plotter: " << run.alert << '\n';
+    if (run.sim) std::cerr << "plotter: " << statistics_line() << '\n';
+}
+
+int run_plotter() {
+    if (std::string error = open_outputs(); !error.empty()) return usage_error(error);
+    if (std::string error = open_line(); !error.empty()) return usage_error(error);
+    host::HostKeyboard keyboard(run.options.keys, before_key_read, wait_for_keys);
+    pc::Machine machine;
+    set_up_machine(machine, keyboard);
+    pc::MachineScope scope(machine);
+    if (!run.options.headless) {
+        std::string error;
+        if (!host::terminal_open(error)) {
+            close_line();
+            return usage_error(error);
+        }
+    }
+    const int code = run_program();
+    finish(machine);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    const host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return usage_error(parsed.error);
+    if (parsed.options.help) {
+        host::print_help(std::cout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        host::print_version(std::cout);
+        return 0;
+    }
+    run.options = parsed.options;
+    host::install_signal_handlers();
+    return run_plotter();
+}

@@ -1,0 +1,226 @@
+#include "host/options.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <ostream>
+#include <sstream>
+
+#include "board/plot_job.h"
+#include "host/keys.h"
+
+namespace host {
+
+namespace {
+
+// One option of the command line. `apply` stores its argument (or notes the
+// flag) and returns a one-line reason when the argument is bad.
+struct OptionSpec {
+    const char* name;      // without the leading "--"
+    const char* argument;  // what the help calls its argument; nullptr for a flag
+    const char* help;
+    std::string (*default_of)();  // nullptr when there is no default to show
+    bool repeatable;
+    bool simulation_only;  // meaningful only with --simulate
+    std::string (*apply)(Options&, const std::string& argument);
+};
+
+std::string set_keys(Options& o, const std::string& list) {
+    std::string error;
+    parse_key_list(list, o.keys, error);
+    return error;
+}
+
+std::string add_drive(Options& o, const std::string& text) {
+    if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return "--drive: expected L=DIR (a drive letter and a folder), got '" + text + "'";
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    const std::string folder = text.substr(2);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return "--drive: '" + folder + "' is not a folder";
+    const bool taken = std::any_of(o.drives.begin(), o.drives.end(),
+                                   [&](const DriveMapping& d) { return d.letter == letter; });
+    if (taken) return std::string("--drive: drive ") + letter + ": given twice";
+    o.drives.push_back({letter, folder});
+    return {};
+}
+
+std::string set_board(Options& o, const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return "--board: cannot open '" + file + "': " + std::strerror(errno);
+    ::close(fd);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return "--board: '" + file + "' is a folder, not a board file";
+    o.board = file;
+    return {};
+}
+
+std::string set_step_rate(Options& o, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0)
+        return "--step-rate: expected a number of steps per second, 0 or more, got '" + text + "'";
+    o.step_rate = value;
+    return {};
+}
+
+std::string number_text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Columns of the help text.
+constexpr std::size_t help_width = 79;
+
+constexpr OptionSpec option_table[] = {
+    {"serial", "DEVICE", "serial device the plotter hangs on",
+     [] { return std::string(default_serial); }, false, false,
+     [](Options& o, const std::string& a) { o.serial = a; return std::string(); }},
+    {"simulate", nullptr, "drive a simulated plotter instead of a serial device", nullptr, false, false,
+     [](Options& o, const std::string&) { o.simulate = true; return std::string(); }},
+    {"svg", "FILE", "where the simulated plotter's drawing goes, rewritten after every command",
+     [] { return std::string(default_svg); }, false, true,
+     [](Options& o, const std::string& a) { o.svg = a; return std::string(); }},
+    {"step-rate", "STEPS", "steps per second of the simulated plotter, 0 for motions done at once",
+     [] { return number_text(default_step_rate); }, false, true, set_step_rate},
+    {"fast", nullptr, "run on virtual time: every wait is skipped, the ticks still count", nullptr, false,
+     true, [](Options& o, const std::string&) { o.fast = true; return std::string(); }},
+    {"trace", "FILE", "write every frame sent and every byte received to FILE", nullptr, false, false,
+     [](Options& o, const std::string& a) { o.trace = a; return std::string(); }},
+    {"headless", nullptr, "no terminal: the screen lives in memory and the keys come from --keys; "
+     "when they run out the run ends with exit status 3", nullptr, false, false,
+     [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+    {"keys", "LIST", "keys typed after start-up, before the terminal's: comma-separated key names "
+     "(below) or single characters", nullptr, false, false, set_keys},
+    {"screen", "FILE", "at the end, write the screen to FILE: 25 lines of characters, an empty line, "
+     "25 lines of attributes in hex", nullptr, false, false,
+     [](Options& o, const std::string& a) { o.screen = a; return std::string(); }},
+    {"drive", "L=DIR", "map DOS drive L: to folder DIR (repeatable; D: is the current folder)", nullptr, true,
+     false, add_drive},
+    {"board", "FILE", "host file that the plot job reads instead of its board file",
+     [] { return std::string(board::board_file); }, false, false, set_board},
+    {"help", nullptr, "show this help and exit", nullptr, false, false,
+     [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+    {"version", nullptr, "show the version and exit", nullptr, false, false,
+     [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+};
+
+const OptionSpec* find_option(const std::string& name) {
+    for (const OptionSpec& spec : option_table)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+bool given(const std::vector<std::string>& seen, const char* name) {
+    return std::find(seen.begin(), seen.end(), name) != seen.end();
+}
+
+// Options that only make sense together, checked once all are read.
+std::string check_combinations(const Options& o, const std::vector<std::string>& seen) {
+    if (o.simulate && given(seen, "serial")) return "--serial and --simulate exclude each other";
+    for (const OptionSpec& spec : option_table)
+        if (spec.simulation_only && !o.simulate && given(seen, spec.name))
+            return std::string("--") + spec.name + " needs --simulate";
+    return {};
+}
+
+// Takes the option at args[i] (and its argument), advancing i.
+std::string take_option(const std::vector<std::string>& args, std::size_t& i, Options& o,
+                        std::vector<std::string>& seen) {
+    const std::string& arg = args[i];
+    if (arg.empty() || arg[0] != '-' || arg == "--") return "unexpected argument '" + arg + "' (see --help)";
+    if (arg.rfind("--", 0) != 0) return "unknown option '" + arg + "' (see --help)";
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    const OptionSpec* spec = find_option(name);
+    if (!spec) return "unknown option '--" + name + "' (see --help)";
+    if (given(seen, spec->name) && !spec->repeatable) return "option '--" + name + "' given twice";
+    seen.push_back(spec->name);
+    if (!spec->argument) {
+        if (eq != std::string::npos) return "option '--" + name + "' takes no argument";
+        return spec->apply(o, {});
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        value = args[++i];
+    }
+    if (value.empty()) return "option '--" + name + "' needs an argument (" + spec->argument + ")";
+    return spec->apply(o, value);
+}
+
+// Writes `text` in lines of at most help_width columns, every line but the
+// first indented by `indent` (the first continues what is already there).
+void print_wrapped(std::ostream& out, const std::string& text, std::size_t indent, std::size_t column) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t room = help_width > column ? help_width - column : 1;
+        std::size_t end = text.size();
+        if (end - start > room) {
+            end = text.rfind(' ', start + room);
+            if (end == std::string::npos || end <= start) end = text.find(' ', start + room);
+            if (end == std::string::npos) end = text.size();
+        }
+        out << text.substr(start, end - start) << '\n';
+        start = end + 1;
+        if (start < text.size()) out << std::string(indent, ' ');
+        column = indent;
+    }
+}
+
+std::string described(const OptionSpec& spec) {
+    std::string text = spec.help;
+    std::string notes;
+    if (spec.default_of) notes = "default " + spec.default_of();
+    if (spec.simulation_only) notes += std::string(notes.empty() ? "" : "; ") + "with --simulate";
+    return notes.empty() ? text : text + " (" + notes + ")";
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        parsed.error = take_option(args, i, parsed.options, seen);
+        if (!parsed.error.empty()) return parsed;
+    }
+    if (!parsed.options.help && !parsed.options.version)
+        parsed.error = check_combinations(parsed.options, seen);
+    return parsed;
+}
+
+void print_help(std::ostream& out) {
+    out << "Usage: plotter [OPTION]...\n"
+           "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
+           "line, or a simulated one that draws what the plotter would draw.\n\n";
+    std::size_t width = 0;
+    for (const OptionSpec& spec : option_table)
+        width = std::max(width, std::strlen(spec.name) + (spec.argument ? std::strlen(spec.argument) + 1 : 0));
+    const std::size_t indent = width + 6;
+    for (const OptionSpec& spec : option_table) {
+        std::string left = std::string("  --") + spec.name;
+        if (spec.argument) left += std::string(" ") + spec.argument;
+        out << left << std::string(indent - left.size(), ' ');
+        print_wrapped(out, described(spec), indent, indent);
+    }
+    out << "\nKey names for --keys: ";
+    print_wrapped(out, key_names() + ".", 2, 22);
+    out << "\nExit status: 0 after the menu's exit command, 2 for a bad option or serial\n"
+           "device, 3 when --headless runs out of keys, 128+N on signal N.\n";
+}
+
+void print_version(std::ostream& out) { out << "plotter " << PLOTTER_VERSION << '\n'; }
+
+}  // namespace host

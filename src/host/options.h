@@ -1,0 +1,51 @@
+// The host's command line: one table of options, from which both the parser
+// and the --help text come.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace host {
+
+inline constexpr const char* default_serial = "/dev/ttyS1";
+inline constexpr const char* default_svg = "plot.svg";
+// Steps per second of the simulated plotter when --step-rate is not given:
+// 0, every motion done at once, as plotter-sim does by default.
+inline constexpr double default_step_rate = 0;
+
+// A DOS drive letter mapped to a host folder by --drive L=DIR.
+struct DriveMapping {
+    char letter = 'D';  // upper case
+    std::string folder;
+};
+
+struct Options {
+    std::string serial = default_serial;
+    std::string trace;
+    bool headless = false;
+    std::vector<std::uint8_t> keys;  // PC key bytes typed after start-up
+    std::string screen;
+    bool simulate = false;
+    std::string svg = default_svg;
+    double step_rate = default_step_rate;  // 0: every motion done at once
+    bool fast = false;
+    std::vector<DriveMapping> drives;
+    std::string board;
+    bool help = false;
+    bool version = false;
+};
+
+// The parsed options, or a one-line reason why the command line is wrong.
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);  // args without argv[0]
+
+void print_help(std::ostream& out);
+void print_version(std::ostream& out);
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// The machine's clock on a real host: CLOCK_MONOTONIC since start, and idle
+// waits that sleep in poll() until the deadline or the line's readiness.
+#pragma once
+
+#include <time.h>
+
+#include "pc/clock.h"
+
+namespace host {
+
+class RealClock : public pc::Clock {
+public:
+    RealClock();
+    std::uint64_t now_us() override;
+    // Returns early when fd becomes ready or a signal arrives (EINTR), so that
+    // the caller can look at the line or the signal flags again.
+    void wait_until(std::uint64_t deadline_us, int fd, short poll_events) override;
+
+private:
+    timespec start_{};
+};
+
+}  // namespace host

@@ -1,0 +1,101 @@
+#include "host/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <initializer_list>
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+
+void (*crash_restore)() = nullptr;
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous_crash_action[sizeof crash_signals / sizeof crash_signals[0]];
+
+void wake() {
+    if (wake_pipe[1] < 0) return;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &byte, 1);  // a full pipe already wakes
+}
+
+void on_stop_signal(int sig) {
+    if (stop_signal == 0) stop_signal = sig;
+    wake();
+}
+
+void on_resize(int) {
+    resized = 1;
+    wake();
+}
+
+void catch_signal(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns with EINTR
+    sigaction(sig, &action, nullptr);
+}
+
+// Puts the terminal back, then hands the signal to whoever handled it before
+// (the sanitizers' reporter, or the default action).
+void on_crash(int sig, siginfo_t* info, void*) {
+    if (crash_restore) crash_restore();
+    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
+        if (crash_signals[i] == sig) sigaction(sig, &previous_crash_action[i], nullptr);
+    // A fault from an instruction repeats when the handler returns; a signal
+    // sent by someone (or by abort) has to be raised again.
+    if (info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+void open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return;
+    if (::pipe(wake_pipe) != 0) return;
+    for (int fd : wake_pipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+}  // namespace
+
+void install_signal_handlers() {
+    open_wake_pipe();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) catch_signal(sig, on_stop_signal);
+    catch_signal(SIGWINCH, on_resize);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int pending_stop_signal() { return stop_signal; }
+
+bool take_resize() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+int signal_wake_fd() { return wake_pipe[0]; }
+
+void drain_signal_wake() {
+    char buffer[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+void install_crash_handlers(void (*restore)()) {
+    crash_restore = restore;
+    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = on_crash;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        sigaction(crash_signals[i], &action, &previous_crash_action[i]);
+    }
+}
+
+}  // namespace host

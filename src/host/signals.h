@@ -1,0 +1,26 @@
+// Signals the host reacts to: the termination signals and window resizes
+// are caught as flags (the host stops the plotter and gives the terminal
+// back before it exits); crashes restore the terminal and go on dying.
+#pragma once
+
+namespace host {
+
+// Catches SIGINT, SIGTERM, SIGHUP and SIGWINCH, and ignores SIGPIPE.
+void install_signal_handlers();
+
+// The termination signal that arrived first, or 0.
+int pending_stop_signal();
+
+// True once after each window resize.
+bool take_resize();
+
+// Readable whenever a caught signal arrived, so that a blocking wait (the
+// keyboard's) can poll it beside its own descriptor and see the flags.
+int signal_wake_fd();
+void drain_signal_wake();
+
+// On SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, runs `restore` (which must
+// be async-signal-safe), then lets the signal take its usual course.
+void install_crash_handlers(void (*restore)());
+
+}  // namespace host

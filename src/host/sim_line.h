@@ -1,0 +1,41 @@
+// The simulated plotter behind the UART (--simulate): bytes go to a model of
+// the motion controller, taking the time they would take on the wire, and
+// the controller's answers come back when its motions are done.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_line.h"
+#include "pc/clock.h"
+#include "sim/controller.h"
+
+namespace host {
+
+class SimLine : public HostLine {
+public:
+    SimLine(pc::Clock& clock, sim::Settings settings) : clock_(clock), controller_(settings) {}
+
+    void configure(const pc::LineSettings& settings) override;
+    bool rx_ready() override;
+    std::uint8_t rx() override;
+    bool tx_ready() override;
+    void tx(std::uint8_t byte) override;
+    std::uint64_t next_event_us() override;
+
+    std::string name() const override { return "simulated"; }
+    void close() override {}
+
+    const sim::Controller& controller() const { return controller_; }
+
+private:
+    pc::Clock& clock_;
+    sim::Controller controller_;
+    std::uint64_t byte_time_us_ = 0;  // 0 until the line has a baud rate
+    std::uint64_t wire_free_us_ = 0;  // when the byte on the wire has gone out
+};
+
+// How long one byte takes on a line with these settings (start bit, data,
+// parity, stop bits), rounded up to whole microseconds; 0 without a baud rate.
+std::uint64_t byte_time_us(const pc::LineSettings& settings);
+
+}  // namespace host

@@ -1,0 +1,228 @@
+#include "host/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "host/signals.h"
+#include "host/terminal_colours.h"
+#include "pc/cp866.h"
+
+namespace host {
+
+namespace {
+
+// Short, so that Esc alone is not mistaken for the start of a sequence.
+constexpr int escape_delay_ms = 25;
+
+// What the terminal shows now, so that only changes are drawn.
+struct Drawn {
+    std::array<std::uint8_t, pc::video_bytes> cells{};
+    bool valid = false;  // false: everything is drawn afresh
+    bool cursor_shown = false;
+    int cursor_row = -1;
+    int cursor_col = -1;
+    std::string host_line;
+};
+
+SCREEN* session = nullptr;
+termios original_modes{};
+ColourMode colour_mode = ColourMode::none;
+Drawn drawn;
+// The bytes that take a terminal out of curses mode, kept ready for the
+// crash path, where nothing may be allocated.
+char leave_sequence[256] = {};
+std::size_t leave_length = 0;
+
+void append_capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    const std::size_t n = std::strlen(value);
+    if (leave_length + n >= sizeof leave_sequence) return;
+    std::memcpy(leave_sequence + leave_length, value, n);
+    leave_length += n;
+}
+
+void restore_after_crash() {
+    if (leave_length) [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, leave_sequence, leave_length);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+}
+
+void set_up_colours() {
+    colour_mode = ColourMode::none;
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 16 && COLOR_PAIRS > pairs_needed(ColourMode::sixteen)) colour_mode = ColourMode::sixteen;
+    else if (COLOR_PAIRS > pairs_needed(ColourMode::eight)) colour_mode = ColourMode::eight;
+    for (short pair = 1; pair <= pairs_needed(colour_mode); ++pair) {
+        short fg = 0, bg = 0;
+        pair_colours(colour_mode, pair, fg, bg);
+        init_pair(pair, fg, bg);
+    }
+}
+
+attr_t curses_attributes(const CellStyle& style) {
+    return (style.bold ? A_BOLD : 0) | (style.blink ? A_BLINK : 0) | (style.reverse ? A_REVERSE : 0);
+}
+
+void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute) {
+    const CellStyle style = cell_style(attribute, colour_mode);
+    const wchar_t text[2] = {static_cast<wchar_t>(pc::cp866_glyph(ch)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, curses_attributes(style), style.pair, nullptr);
+    mvadd_wch(row, col, &cell);  // ERR in the bottom-right corner, but drawn
+}
+
+// Draws the emulated cells that fit and differ from what is shown, except
+// on `skip_row`, which the host line covers.
+bool draw_cells(const pc::TextScreen& screen, int skip_row) {
+    bool changed = false;
+    const auto& cells = screen.video();
+    for (int row = 0; row < pc::screen_rows && row < LINES; ++row) {
+        if (row == skip_row) continue;
+        for (int col = 0; col < pc::screen_cols && col < COLS; ++col) {
+            const int at = row * pc::row_bytes + col * 2;
+            if (drawn.valid && cells[at] == drawn.cells[at] && cells[at + 1] == drawn.cells[at + 1]) continue;
+            draw_cell(row, col, cells[at], cells[at + 1]);
+            drawn.cells[at] = cells[at];
+            drawn.cells[at + 1] = cells[at + 1];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void draw_host_line(const std::string& text, int row) {
+    std::wstring wide(static_cast<std::size_t>(COLS), L' ');
+    std::mbstowcs(wide.data(), text.c_str(), wide.size());
+    for (wchar_t& c : wide)
+        if (c == L'\0') c = L' ';
+    attr_set(text.empty() ? A_NORMAL : A_REVERSE, 0, nullptr);
+    mvaddnwstr(row, 0, wide.c_str(), COLS);
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+bool place_cursor(const pc::TextScreen& screen, int covered_row) {
+    const int row = screen.cursor_row() - 1;
+    const int col = screen.cursor_col() - 1;
+    const bool shown = screen.cursor_visible() && row < LINES && col < COLS && row != covered_row;
+    const bool changed =
+        shown != drawn.cursor_shown || (shown && (row != drawn.cursor_row || col != drawn.cursor_col));
+    if (shown != drawn.cursor_shown) curs_set(shown ? 1 : 0);
+    drawn.cursor_shown = shown;
+    drawn.cursor_row = row;
+    drawn.cursor_col = col;
+    return changed;
+}
+
+// After SIGWINCH: take the new size and draw everything again.
+void follow_resize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    clear();
+    drawn.valid = false;
+    drawn.host_line.clear();
+}
+
+}  // namespace
+
+bool terminal_open(std::string& error) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal (or use --headless)";
+        return false;
+    }
+    ::tcgetattr(STDIN_FILENO, &original_modes);
+    session = newterm(nullptr, stdout, stdin);
+    if (!session) {
+        error = "cannot drive this terminal (TERM=" + std::string(getenv("TERM") ? getenv("TERM") : "") + ")";
+        return false;
+    }
+    set_term(session);
+    cbreak();  // Ctrl-C still interrupts; the host catches it
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(escape_delay_ms);
+    curs_set(0);
+    set_up_colours();
+    leave_length = 0;
+    append_capability("sgr0");
+    append_capability("cnorm");
+    append_capability("rmcup");
+    install_crash_handlers(restore_after_crash);
+    drawn = Drawn{};
+    return true;
+}
+
+void terminal_close() {
+    if (!session) return;
+    curs_set(1);
+    endwin();
+    delscreen(session);
+    session = nullptr;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+    std::fflush(stdout);
+}
+
+bool terminal_active() { return session != nullptr; }
+
+void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) {
+    if (!session) return;
+    if (take_resize()) follow_resize();
+    const std::string line = host_line_text(LINES, COLS, status, alert);
+    const bool own_row = LINES > pc::screen_rows;
+    const int line_row = own_row ? pc::screen_rows : LINES - 1;
+    const bool overlay = !own_row && !line.empty();
+    const bool line_changed = !drawn.valid || line != drawn.host_line;
+    // An overlay that comes, goes or changes leaves the row under it to be
+    // drawn again.
+    if (line_changed && !own_row) drawn.valid = false;
+    bool changed = draw_cells(screen, overlay ? line_row : -1);
+    if (line_changed && (own_row || overlay)) {
+        draw_host_line(line, line_row);
+        changed = true;
+    }
+    drawn.host_line = line;
+    drawn.valid = true;
+    changed |= place_cursor(screen, overlay ? line_row : -1);
+    if (!changed) return;
+    if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
+    refresh();
+}
+
+KeyWait terminal_wait_keys(KeyBytes& keys) {
+    if (!session) return KeyWait::hangup;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (n < 0) return errno == EINTR ? KeyWait::woken : KeyWait::hangup;
+    if (fds[1].revents) drain_signal_wake();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyWait::hangup;
+    if (!(fds[0].revents & POLLIN)) return KeyWait::woken;
+    const std::size_t before = keys.size();
+    wint_t code = 0;
+    for (int got; (got = get_wch(&code)) != ERR;) {
+        if (got == KEY_CODE_YES && code == KEY_RESIZE) continue;  // SIGWINCH is ours
+        KeyBytes bytes = pc_key_bytes(got == KEY_CODE_YES, static_cast<std::uint32_t>(code));
+        keys.insert(keys.end(), bytes.begin(), bytes.end());
+    }
+    return keys.size() > before ? KeyWait::keys : KeyWait::woken;
+}
+
+std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert) {
+    std::string text;
+    if (rows < pc::screen_rows || cols < pc::screen_cols)
+        text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) + " is smaller than the 80x25 screen";
+    const std::string& detail = rows > pc::screen_rows ? status : alert;
+    if (!detail.empty()) text += (text.empty() ? "" : " | ") + detail;
+    return text;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The terminal front end: draws the emulated 80x25 screen with ncursesw,
+// with a host line beneath it, and reads the terminal's keys as PC key
+// bytes. It always gives the terminal back as it found it.
+#pragma once
+
+#include <string>
+
+#include "host/keys.h"
+#include "pc/text_screen.h"
+
+namespace host {
+
+// Takes over the terminal on standard input and output. On failure returns
+// false and sets `error` to a one-line reason; the terminal is untouched.
+bool terminal_open(std::string& error);
+// Gives the terminal back in the state it was found in; safe to call twice.
+void terminal_close();
+bool terminal_active();
+
+// Draws the cells, cursor and host line that changed since the last call.
+// `status` shows under the screen when the terminal has a row to spare;
+// `alert` shows even when it has not.
+void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
+
+enum class KeyWait { keys, woken, hangup };
+// Sleeps until keys come (appended to `keys`), a caught signal arrives
+// (woken), or the terminal goes away (hangup).
+KeyWait terminal_wait_keys(KeyBytes& keys);
+
+// The host line for a terminal of `rows` x `cols`: a note when the screen
+// does not fit, then the status (if there is a row for it) or the alert.
+// Empty when nothing is to be shown.
+std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert);
+
+}  // namespace host

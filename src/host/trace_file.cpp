@@ -1,0 +1,77 @@
+#include "host/trace_file.h"
+
+#include "sim/frame_decoder.h"
+
+namespace host {
+
+namespace {
+
+std::string hex_byte(std::uint8_t byte) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[byte >> 4], digits[byte & 0x0F]};
+}
+
+std::string count_of(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        if (!text.empty()) text += ' ';
+        text += hex_byte(b);
+    }
+    return text;
+}
+
+void TraceFile::byte_sent(std::uint32_t tick, std::uint8_t byte) { offer(tick, byte, true); }
+
+void TraceFile::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
+    out_ << tick << " ! dropped byte " << hex_byte(byte) << '\n';
+    offer(tick, byte, false);
+}
+
+void TraceFile::byte_received(std::uint32_t tick, std::uint8_t byte) {
+    out_ << tick << " < " << hex_byte(byte) << '\n';
+}
+
+void TraceFile::reply_timed_out(std::uint32_t tick) { out_ << tick << " ! reply time-out\n"; }
+
+void TraceFile::note(std::uint32_t tick, const std::string& text) { out_ << tick << " ! " << text << '\n'; }
+
+// A frame is the 15 bytes the program offered, whether or not each went out;
+// its line carries the tick of its last byte, so that lines stay in order.
+void TraceFile::offer(std::uint32_t tick, std::uint8_t byte, bool sent) {
+    frame_.push_back({byte, sent});
+    last_tick_ = tick;
+    if (frame_.size() < sim::frame_size) return;
+    sim::Frame offered{};
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < sim::frame_size; ++i) {
+        offered[i] = frame_[i].byte;
+        dropped += frame_[i].sent ? 0 : 1;
+    }
+    std::string description = sim::describe_frame(offered);
+    if (dropped > 0) description += " (" + count_of(dropped, "byte") + " dropped)";
+    write_frame(description);
+}
+
+void TraceFile::write_frame(const std::string& description) {
+    std::vector<std::uint8_t> sent;
+    for (const Offered& o : frame_)
+        if (o.sent) sent.push_back(o.byte);
+    out_ << last_tick_ << " > " << (sent.empty() ? "(nothing sent)" : hex_bytes(sent)) << "  # " << description
+         << '\n';
+    frame_.clear();
+}
+
+void TraceFile::finish() {
+    if (!frame_.empty())
+        write_frame("incomplete frame, " + std::to_string(frame_.size()) + " of " +
+                    std::to_string(sim::frame_size) + " bytes");
+    out_.flush();
+}
+
+}  // namespace host

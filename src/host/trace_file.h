@@ -1,0 +1,48 @@
+// The --trace file: every frame the program writes and every byte it reads,
+// one line each, with the tick and a short decoding, plus a line for each
+// dropped byte, reply time-out and host event.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pc/link_observer.h"
+
+namespace host {
+
+class TraceFile : public pc::LinkObserver {
+public:
+    explicit TraceFile(std::ostream& out) : out_(out) {}
+
+    void byte_sent(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_received(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
+    void reply_timed_out(std::uint32_t tick) override;
+
+    // A line of the host's own ("1200 ! stopped by signal 2").
+    void note(std::uint32_t tick, const std::string& text);
+    // Writes a frame still short of 15 bytes, and flushes.
+    void finish();
+    void flush() { out_.flush(); }
+
+private:
+    // One byte of the frame being offered, sent or dropped.
+    struct Offered {
+        std::uint8_t byte;
+        bool sent;
+    };
+
+    void offer(std::uint32_t tick, std::uint8_t byte, bool sent);
+    void write_frame(const std::string& description);
+
+    std::ostream& out_;
+    std::vector<Offered> frame_;
+    std::uint32_t last_tick_ = 0;
+};
+
+// "41 5A 31": the bytes as upper-case hex, separated by single spaces.
+std::string hex_bytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace host
