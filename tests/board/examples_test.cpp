@@ -1,0 +1,52 @@
+// The sample boards of examples/ are read whole by this reader and plot
+// without a message.
+#include <algorithm>
+#include <string>
+
+#include "board/plot_job.h"
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+struct ExampleCase {
+    const char* file;
+    int instances;
+    int pads;
+    int records;  // the outline and the solder wires
+    std::size_t most_frames;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+class Examples : public BoardTest, public ::testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(Examples, PlotWholeAndQuietly) {
+    const ExampleCase& c = GetParam();
+    tm.machine.drives.redirect(board::board_file, std::string(PLOTTER_EXAMPLES_DIR) + "/" + c.file);
+    board::plot_job();
+    EXPECT_TRUE(screen_lines().empty());
+    const std::string pads_log = tm.read_file("p_pars_2.log");
+    EXPECT_EQ(occurrences(pads_log, "x0,y0 ["), static_cast<std::size_t>(c.instances));
+    EXPECT_EQ(occurrences(pads_log, "X>"), static_cast<std::size_t>(c.pads));
+    EXPECT_TRUE(tm.read_file("p_parser.log").ends_with(std::to_string(c.records) + "\r\n"));
+    EXPECT_LE(sent().size(), c.most_frames);
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, Examples,
+                         ::testing::Values(ExampleCase{"demo.pdf", 9, 22, 13, 500},
+                                           ExampleCase{"controller_board.pdf", 48, 308, 234, 6000}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             name.erase(name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace board_test

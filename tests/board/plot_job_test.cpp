@@ -1,0 +1,176 @@
+// The plot job: pads, then the outline and the solder wires as polylines,
+// and what it shows and leaves behind when something fails.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/plot_job.h"
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+using Frames = std::vector<std::string>;
+
+const char* const component_section = R"({SUBCOMP
+{COMP_DEF R1206
+{PIN_DEF
+[Ly "PIN"]
+{P 1 A B {C -50 0}}
+{P 2 A B {C 50 0}}
+}
+}
+{I U1
+{Pl 1000 2000}
+{Ro 1}
+}
+}
+)";
+
+const char* const gnd_nets = R"({ANNOTATE
+{R 0 0 4000 3000}
+}
+{NET_DEF
+{N GND
+[Ly "SOLDER"]
+{W 100 200 1100 200}
+{W 1100 200 1100 900
+1500 900 1500 1200}
+[Ly "COMP"]
+{W 100 200 100 900}
+}
+}
+)";
+
+// A drawn segment as the job sends it: the move, then the pen up and free.
+Frames line_to(const std::string& move) { return {move, "up 10", "free"}; }
+
+const Frames pads = Frames{"up 10", "F 527", "R 271"} + pad() + Frames{"up 10", "F 19"} + pad();
+
+// The three records behind the first travel move.
+const Frames gnd_traces_after_first_travel =
+    Frames{"free"} + line_to("R 1081") + line_to("F 811") + line_to("L 1081") + line_to("B 811") +
+    Frames{"up 10", "F 55", "R 28", "free"} + line_to("R 270") +
+    Frames{"up 10", "free"} + line_to("F 189") + line_to("R 108") + line_to("F 81");
+
+class PlotJob : public BoardTest {
+protected:
+    void run(const std::string& board) {
+        write_board(board);
+        board::plot_job();
+    }
+    bool exists(const char* name) const { return std::filesystem::exists(tm.dir / name); }
+};
+
+TEST_F(PlotJob, WorkedExampleDrawsTheOutlineThenTheWires) {
+    run(gnd_nets);
+    EXPECT_EQ(sent(), Frames{"up 10"} + gnd_traces_after_first_travel);
+    EXPECT_EQ(tm.read_file("p_pars_2.log"), "");
+    EXPECT_TRUE(screen_lines().empty());
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+// The first travel of the traces starts where the last pad left the pen.
+TEST_F(PlotJob, PadsComeFirstThenTheTracesFromWhereThePenStands) {
+    run(std::string(component_section) + gnd_nets);
+    const Frames expected = pads + Frames{"up 10", "B 562", "L 271"} + gnd_traces_after_first_travel;
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+struct TraceCase {
+    const char* name;
+    const char* nets;
+    Frames frames;
+};
+
+class Traces : public PlotJob, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(Traces, Frames) {
+    run(GetParam().nets);
+    EXPECT_EQ(sent(), GetParam().frames);
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Traces,
+    ::testing::Values(
+        TraceCase{"OnePointRecordIsATravelOnly",
+                  "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 100 100}\n}\n}\n",
+                  {"up 10", "F 28", "R 28", "free"}},
+        TraceCase{"OutlineWithoutWires", "{ANNOTATE\n{R 0 0 100 100}\n}\n{NET_DEF\n}\n",
+                  Frames{"up 10", "free"} + line_to("R 28") + line_to("F 28") + line_to("L 28") +
+                      line_to("B 28")},
+        TraceCase{"NoRecordsNoFrames", "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n}\n}\n", {}},
+        // An odd count of numbers: the whole points are drawn and the next
+        // record is read from its own start; half a point alone draws nothing.
+        TraceCase{"OddRecordsDrawTheirWholePoints",
+                  "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 100 100 200}\n{W 7}\n{W 0 0 100 0}\n}\n}\n",
+                  Frames{"up 10", "F 28", "R 28", "free"} + Frames{"up 10", "B 28", "L 28", "free"} +
+                      line_to("R 28")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlotJob, AMissingBoardFileIsReportedByBothPasses) {
+    board::plot_job();
+    EXPECT_EQ(screen_lines(), (std::vector<std::string>{"file open error", "file open error"}));
+    EXPECT_TRUE(exists("p_pars_2.log"));
+    EXPECT_TRUE(exists("p_parser.log"));
+    EXPECT_EQ(tm.read_file("p_pars_2.log"), "");
+    EXPECT_EQ(tm.read_file("p_parser.log"), "");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+TEST_F(PlotJob, ALogThatCannotBeCreatedIsReportedByBothPasses) {
+    write_board(std::string(component_section) + gnd_nets);
+    tm.write_file("plain_file", "");
+    tm.machine.drives.set_current(tm.dir / "plain_file");
+    board::plot_job();
+    EXPECT_EQ(screen_lines(), (std::vector<std::string>{"log file open error", "log file open error"}));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+TEST_F(PlotJob, NoMemoryForThePinStore) {
+    tm.machine.heap.fail_after(0);
+    run(std::string(component_section) + gnd_nets);
+    EXPECT_EQ(screen_lines(), std::vector<std::string>{"нет памяти под буфер данных (0)"});
+    EXPECT_FALSE(exists("p_pars_2.log"));
+    EXPECT_FALSE(exists("p_parser.log"));
+    EXPECT_TRUE(sent().empty());
+}
+
+// The pin store and the component pass's line buffer are granted.
+TEST_F(PlotJob, NoMemoryForTheWireStoreAfterThePads) {
+    tm.machine.heap.fail_after(2);
+    run(std::string(component_section) + gnd_nets);
+    EXPECT_EQ(screen_lines(), std::vector<std::string>{"нет памяти под буфер данных"});
+    EXPECT_EQ(sent(), pads);
+    EXPECT_FALSE(exists("p_parser.log"));
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+TEST_F(PlotJob, NoMemoryForALineBuffer) {
+    tm.machine.heap.fail_after(1);
+    run(std::string(component_section) + gnd_nets);
+    EXPECT_EQ(screen_lines(), (std::vector<std::string>{"нет памяти: файл платы прочитан не полностью",
+                                                        "нет памяти под буфер данных"}));
+    EXPECT_EQ(tm.read_file("p_pars_2.log"), "");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+// A board larger than the DOS blocks is plotted whole: 3000 wires.
+TEST_F(PlotJob, ThreeThousandWiresArePlottedAll) {
+    std::string wires;
+    for (int i = 0; i < 3000; ++i) wires += "{W 0 " + std::to_string(10 * i) + " 100 " + std::to_string(10 * i) + "}\n";
+    run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n" + wires + "}\n}\n");
+    const Frames frames = sent();
+    EXPECT_EQ(frames.size(), 3000u * 7 - 2);  // the first wire starts where the pen stands
+    const Frames last_wire = Frames{"up 10", "F 3", "L 28", "free"} + line_to("R 28");
+    EXPECT_EQ(Frames(frames.end() - 7, frames.end()), last_wire);
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+}  // namespace
+}  // namespace board_test
