@@ -238,6 +238,7 @@ void finish(const pc::Machine& m) {
 }
 
 int run_plotter() {
+    if (std::string error; !run.options.headless && !host::terminal_available(error)) return usage_error(error);
     if (std::string error = open_outputs(); !error.empty()) return usage_error(error);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     host::HostKeyboard keyboard(run.options.keys, before_key_read, wait_for_keys);

@@ -132,11 +132,14 @@ void follow_resize() {
 
 }  // namespace
 
+bool terminal_available(std::string& error) {
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return true;
+    error = "standard input and output must be a terminal (or use --headless)";
+    return false;
+}
+
 bool terminal_open(std::string& error) {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        error = "standard input and output must be a terminal (or use --headless)";
-        return false;
-    }
+    if (!terminal_available(error)) return false;
     ::tcgetattr(STDIN_FILENO, &original_modes);
     session = newterm(nullptr, stdout, stdin);
     if (!session) {

@@ -10,6 +10,10 @@
 
 namespace host {
 
+// Whether standard input and output are a terminal the front end can use;
+// if not, sets `error` to a one-line reason.
+bool terminal_available(std::string& error);
+
 // Takes over the terminal on standard input and output. On failure returns
 // false and sets `error` to a one-line reason; the terminal is untouched.
 bool terminal_open(std::string& error);
