@@ -58,6 +58,8 @@ bool take_outline(NetRun& run) {
         *p = '\0';
         if (found < 4) token[found++] = p + 1;
     }
+    // x1 y1, x2 y1, x2 y2, x1 y2, x1 y1 from the tokens x1 y1 x2 y2. The text
+    // takes the tokens whole, however long (the DOS buffer held 255 bytes).
     static constexpr int order[10] = {0, 1, 2, 1, 2, 3, 0, 3, 0, 1};
     std::string outline_text;
     for (int place = 0; place < 10; ++place) {

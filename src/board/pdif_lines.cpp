@@ -64,8 +64,7 @@ LineRead read_line(pc::File* file, LineBuffer& line, std::initializer_list<std::
     return LineRead::line;
 }
 
-// Position `length` always holds a zero: the one behind the line as read,
-// or one a cut wrote.
+// Position `length` always holds the zero behind the line.
 const char* text_from(const LineBuffer& line, std::size_t pos) {
     return line.text + (pos <= line.length ? pos : line.length);
 }

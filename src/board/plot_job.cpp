@@ -26,24 +26,25 @@ void draw_to(const float* point) {
     plotter::carriage_free();
 }
 
-}  // namespace
-
-// A record with an odd number of values is drawn by its whole points; its
-// last value, half a point, is stepped over, so the next record is read
-// from its own start.
+// Draws the records of wire_store as polylines. A record with an odd number
+// of values is drawn by its whole points; its last value, half a point, is
+// stepped over, so the next record is read from its own start.
 void plot_wires() {
     const std::size_t stored = wire_next;
     wire_next = 0;
-    for (std::uint32_t record = 0; record < wire_count; ++record) {
+    // The reading never passes the end of what the net pass stored.
+    for (std::uint32_t record = 0; record < wire_count && wire_next < stored; ++record) {
         const WireRecord wire = wire_record(wire_next);
         const std::size_t values = record_values(wire);
-        if (wire_next + 1 + values > stored) break;  // never read past the records
+        if (wire_next + 1 + values > stored) break;
         const std::size_t points = values / 2;
         if (points > 0) start_at(wire.values);
         for (std::size_t point = 1; point < points; ++point) draw_to(wire.values + 2 * point);
         wire_next += 1 + values;
     }
 }
+
+}  // namespace
 
 void plot_job() {
     if (!obtain_pin_store()) {

@@ -11,7 +11,4 @@ inline constexpr const char* board_file = "d:\\work\\plotter\\pcad\\comm2_p.pdf"
 // polyline: the outline, then the wires in file order.
 void plot_job();
 
-// Draws the records in wire_store as polylines, from its start.
-void plot_wires();
-
 }  // namespace board

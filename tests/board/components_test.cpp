@@ -1,6 +1,7 @@
 // The component pass: its log, the pin store, and the pads it plots.
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,8 @@ struct InstanceCase {
     const char* log_tail;        // the log behind the "-----" line
     std::vector<std::string> frames;
 };
+
+void PrintTo(const InstanceCase& c, std::ostream* out) { *out << c.name; }
 
 // One definition with a pin at (100, 100); the instance lines vary.
 class InstanceLines : public Components, public ::testing::WithParamInterface<InstanceCase> {};

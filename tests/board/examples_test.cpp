@@ -1,6 +1,7 @@
 // The sample boards of examples/ are read whole by this reader and plot
 // without a message.
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "board/plot_job.h"
@@ -16,6 +17,8 @@ struct ExampleCase {
     int records;  // the outline and the solder wires
     std::size_t most_frames;
 };
+
+void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.file; }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t count = 0;

@@ -1,4 +1,5 @@
 // The net pass: its log, the wire records it stores, and where it stops.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ struct WireCase {
     const char* logged;   // what the log holds behind the solder line
     std::vector<float> records;
 };
+
+void PrintTo(const WireCase& c, std::ostream* out) { *out << c.name; }
 
 class WireLines : public Nets, public ::testing::WithParamInterface<WireCase> {};
 

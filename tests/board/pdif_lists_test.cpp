@@ -1,6 +1,7 @@
 // The number lists and the two stores: token conversion, list splitting,
 // pin_store modes, wire records, and growth past the first blocks.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TokenCase {
     const char* token;
     float value;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << '"' << c.token << '"'; }
 
 class TokenValue : public ::testing::TestWithParam<TokenCase> {};
 

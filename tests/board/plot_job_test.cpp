@@ -1,6 +1,7 @@
 // The plot job: pads, then the outline and the solder wires as polylines,
 // and what it shows and leaves behind when something fails.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ struct TraceCase {
     const char* nets;
     Frames frames;
 };
+
+void PrintTo(const TraceCase& c, std::ostream* out) { *out << c.name; }
 
 class Traces : public PlotJob, public ::testing::WithParamInterface<TraceCase> {};
 
