@@ -1,6 +1,4 @@
-// The component pass: reads every component definition with its pins and
-// every placed instance from the board file, logs them to "p_pars_2.log",
-// and draws a square pad around every pin of every instance.
+// The component pass: pins and placed instances, logged and drawn as pads.
 #pragma once
 
 #include "pc/dos_file.h"

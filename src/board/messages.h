@@ -1,5 +1,4 @@
-// The console messages of the board job, each one line through the
-// standard output; all in code page 866.
+// The console messages of the board job, one line each, in code page 866.
 #pragma once
 
 #include "pc/console.h"

@@ -1,6 +1,4 @@
-// The net pass: reads the board outline from the annotation block and every
-// solder-side wire from the net block into wire_store, and logs them to
-// "p_parser.log".
+// The net pass: the board outline and the solder-side wires into wire_store.
 #pragma once
 
 namespace board {

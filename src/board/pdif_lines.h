@@ -1,6 +1,4 @@
-// Reading the PDIF board file line by line: the line buffer, the brace
-// counting into the nesting counters of the blocks a pass is inside, and
-// keyword matching that ignores the case of Latin letters.
+// Reading the PDIF board file line by line: brace counting and keyword tests.
 #pragma once
 
 #include <cstddef>

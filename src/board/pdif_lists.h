@@ -1,6 +1,4 @@
-// Blank-separated number lists of the board file and the two coordinate
-// stores they fill: pin_store for the pins and placement of a component,
-// wire_store for the outline and wire records.
+// Number lists of the board file and the two coordinate stores they fill.
 #pragma once
 
 #include <cstddef>

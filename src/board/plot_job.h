@@ -1,5 +1,4 @@
-// The plotting job behind the menu entry "test": reads the board file and
-// plots every pad, the board outline and every solder-side trace.
+// The plot job behind the menu entry "test": pads, outline, then traces.
 #pragma once
 
 namespace board {
