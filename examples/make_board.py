@@ -2,10 +2,10 @@
 """Writes controller_board.pdf: a plotter test board of realistic size.
 
 Forty-eight components of nine footprints on a grid, each turned by a
-random quarter turn, and a few hundred solder-side wires routed as L- and
-Z-shaped runs between their pins, each run one polyline or its single
-segments (some polylines written over several lines, some runs on the
-component side, which the plotter skips). The seed is fixed, so the file
+random quarter turn, and a few hundred solder-side wires: L- and Z-shaped
+runs between nearby pins of different components, each run written as one
+polyline or as its single segments (some polylines continued over several
+lines, some runs on the component side, which the plotter skips). The seed is fixed, so the file
 comes out the same on every run. Lines end in CR LF, as DOS tools wrote
 them.
 
