@@ -1,6 +1,8 @@
 // The plotter program on a Linux host: reads the host's options, binds the
 // emulated PC to the terminal (or memory), the serial device (or the
 // simulated plotter) and the clock, runs the program, and gives it all back.
+#include <langinfo.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -50,7 +52,7 @@ struct Run {
     std::ofstream screen_out;
     std::string alert;                  // shown to the operator until the end
     std::uint32_t drawn_tick = UINT32_MAX;
-    std::size_t svg_segments = 0;       // segments in the drawing last written
+    std::uint64_t svg_frames = 0;       // frames the drawing last written had seen
 };
 
 Run run;
@@ -62,7 +64,9 @@ int usage_error(const std::string& message) {
 
 std::uint32_t now_tick() { return pc::ticks_at(run.clock->now_us()); }
 
+// Once per message: on stderr when headless, on the host line otherwise.
 void tell_operator(const std::string& message) {
+    if (message == run.alert) return;
     run.alert = message;
     if (run.options.headless) std::cerr << "plotter: " << message << '\n';
 }
@@ -74,15 +78,18 @@ void draw_terminal() {
                         run.alert);
 }
 
+// Every frame the controller takes may change the drawing or its legend.
+std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + c.stats().bad_frames; }
+
 bool write_drawing(std::string& error) {
     const sim::Controller& c = run.sim->controller();
-    run.svg_segments = c.drawing().segments.size();
+    run.svg_frames = frames_seen(c);
     return sim::write_svg(c.drawing(), c.stats(), run.options.svg, &error);
 }
 
 // After every command: the program is about to wait for a key.
 void write_drawing_if_changed() {
-    if (!run.sim || run.sim->controller().drawing().segments.size() == run.svg_segments) return;
+    if (!run.sim || frames_seen(run.sim->controller()) == run.svg_frames) return;
     std::string error;
     if (!write_drawing(error)) tell_operator(error);
 }
@@ -257,10 +264,18 @@ int run_plotter() {
     return code;
 }
 
+// The terminal shows cells as Unicode through the locale. A bare C locale
+// usually means one was never set, not that the terminal is ASCII-only (in
+// which nothing of the Russian screen could show), so take UTF-8 then.
+void choose_locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    choose_locale();
     const host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return usage_error(parsed.error);
     if (parsed.options.help) {
