@@ -39,6 +39,9 @@ Drawn drawn;
 // crash path, where nothing may be allocated.
 char leave_sequence[256] = {};
 std::size_t leave_length = 0;
+// The colour pair of each curses foreground and background, -1 until made.
+short colour_pairs[16][16];
+short next_pair = 1;
 
 void append_capability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
@@ -50,20 +53,30 @@ void append_capability(const char* name) {
 }
 
 void restore_after_crash() {
-    if (leave_length) [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, leave_sequence, leave_length);
+    if (!session) return;
+    if (leave_length > 0) {
+        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, leave_sequence, leave_length);
+    }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
 }
 
 void set_up_colours() {
     colour_mode = ColourMode::none;
-    if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS > pairs_needed(ColourMode::sixteen)) colour_mode = ColourMode::sixteen;
-    else if (COLOR_PAIRS > pairs_needed(ColourMode::eight)) colour_mode = ColourMode::eight;
-    for (short pair = 1; pair <= pairs_needed(colour_mode); ++pair) {
-        short fg = 0, bg = 0;
-        pair_colours(colour_mode, pair, fg, bg);
-        init_pair(pair, fg, bg);
-    }
+    if (has_colors() && start_color() != ERR) colour_mode = colour_mode_for(COLORS);
+    for (auto& by_background : colour_pairs)
+        for (short& pair : by_background) pair = -1;
+    next_pair = 1;
+}
+
+// Pairs are made as colour combinations first appear: the screen uses a
+// handful, and terminals such as the Linux console have only 63 to give.
+short pair_for(short foreground, short background) {
+    if (foreground < 0 || background < 0) return 0;
+    short& pair = colour_pairs[foreground][background];
+    if (pair >= 0) return pair;
+    if (next_pair >= COLOR_PAIRS || init_pair(next_pair, foreground, background) == ERR) return 0;
+    pair = next_pair++;
+    return pair;
 }
 
 attr_t curses_attributes(const CellStyle& style) {
@@ -74,7 +87,7 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute) {
     const CellStyle style = cell_style(attribute, colour_mode);
     const wchar_t text[2] = {static_cast<wchar_t>(pc::cp866_glyph(ch)), L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, curses_attributes(style), style.pair, nullptr);
+    setcchar(&cell, text, curses_attributes(style), pair_for(style.foreground, style.background), nullptr);
     mvadd_wch(row, col, &cell);  // ERR in the bottom-right corner, but drawn
 }
 

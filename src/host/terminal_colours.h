@@ -8,10 +8,14 @@ namespace host {
 
 enum class ColourMode { sixteen, eight, none };
 
-// What to draw a cell with: a colour pair (0 = the terminal's own colours)
-// and attributes.
+// The colour mode a terminal with this many colours gets.
+ColourMode colour_mode_for(int colours);
+
+// What to draw a cell with: curses colours (-1 in ColourMode::none) and
+// attributes.
 struct CellStyle {
-    short pair = 0;
+    short foreground = -1;
+    short background = -1;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -21,11 +25,6 @@ struct CellStyle {
 // The curses colour number of a PC colour 0-15 (the PC counts blue as 1,
 // red as 4; curses the other way round).
 short curses_colour(int pc_colour);
-
-// The pairs a mode needs, numbered 1..count; pair_colours gives each pair's
-// foreground and background.
-int pairs_needed(ColourMode mode);
-void pair_colours(ColourMode mode, short pair, short& foreground, short& background);
 
 CellStyle cell_style(std::uint8_t attribute, ColourMode mode);
 

@@ -20,45 +20,39 @@ TEST(TerminalColours, PcColourNumbersBecomeCursesOnes) {
     for (int c = 0; c < 16; ++c) EXPECT_EQ(host::curses_colour(c), expected[c]) << c;
 }
 
+TEST(TerminalColours, ModeFollowsTheColoursTheTerminalHas) {
+    EXPECT_EQ(host::colour_mode_for(256), ColourMode::sixteen);
+    EXPECT_EQ(host::colour_mode_for(16), ColourMode::sixteen);
+    EXPECT_EQ(host::colour_mode_for(8), ColourMode::eight);  // the Linux console, xterm, screen
+    EXPECT_EQ(host::colour_mode_for(0), ColourMode::none);
+}
+
 struct StyleCase {
     std::uint8_t attribute;
     ColourMode mode;
-    short foreground, background;  // of the pair, in curses colours
-    bool bold, blink, reverse;
+    CellStyle style;
 };
 
 TEST(TerminalColours, AttributeBytesKeepTheirColours) {
     const StyleCase cases[] = {
         // The backdrop: black on light grey.
-        {0x70, ColourMode::sixteen, COLOR_BLACK, COLOR_WHITE, false, false, false},
+        {0x70, ColourMode::sixteen, {COLOR_BLACK, COLOR_WHITE, false, false, false}},
         // The menu: white on black; bright white needs bold with 8 colours.
-        {0x0F, ColourMode::sixteen, COLOR_WHITE + 8, COLOR_BLACK, false, false, false},
-        {0x0F, ColourMode::eight, COLOR_WHITE, COLOR_BLACK, true, false, false},
+        {0x0F, ColourMode::sixteen, {COLOR_WHITE + 8, COLOR_BLACK, false, false, false}},
+        {0x0F, ColourMode::eight, {COLOR_WHITE, COLOR_BLACK, true, false, false}},
         // The frame: red on black; the shadow: dark grey on black.
-        {0x04, ColourMode::sixteen, COLOR_RED, COLOR_BLACK, false, false, false},
-        {0x08, ColourMode::sixteen, COLOR_BLACK + 8, COLOR_BLACK, false, false, false},
-        {0x08, ColourMode::eight, COLOR_BLACK, COLOR_BLACK, true, false, false},
+        {0x04, ColourMode::sixteen, {COLOR_RED, COLOR_BLACK, false, false, false}},
+        {0x08, ColourMode::sixteen, {COLOR_BLACK + 8, COLOR_BLACK, false, false, false}},
+        {0x08, ColourMode::eight, {COLOR_BLACK, COLOR_BLACK, true, false, false}},
         // Bit 7 blinks; the background has three bits only.
-        {0x9E, ColourMode::sixteen, COLOR_YELLOW + 8, COLOR_BLUE, false, true, false},
-        {0xC1, ColourMode::eight, COLOR_BLUE, COLOR_RED, false, true, false},
+        {0x9E, ColourMode::sixteen, {COLOR_YELLOW + 8, COLOR_BLUE, false, true, false}},
+        {0xC1, ColourMode::eight, {COLOR_BLUE, COLOR_RED, false, true, false}},
+        // Without colour, light backgrounds show reversed.
+        {0x70, ColourMode::none, {-1, -1, false, false, true}},
+        {0x0F, ColourMode::none, {-1, -1, true, false, false}},
+        {0x08, ColourMode::none, {-1, -1, true, false, false}},
     };
-    for (const StyleCase& c : cases) {
-        const CellStyle style = host::cell_style(c.attribute, c.mode);
-        ASSERT_GE(style.pair, 1);
-        ASSERT_LE(style.pair, host::pairs_needed(c.mode));
-        short fg = -1, bg = -1;
-        host::pair_colours(c.mode, style.pair, fg, bg);
-        EXPECT_EQ(fg, c.foreground) << int(c.attribute);
-        EXPECT_EQ(bg, c.background) << int(c.attribute);
-        EXPECT_EQ(style.bold, c.bold) << int(c.attribute);
-        EXPECT_EQ(style.blink, c.blink) << int(c.attribute);
-    }
-}
-
-TEST(TerminalColours, WithoutColourLightBackgroundsShowReversed) {
-    EXPECT_EQ(host::cell_style(0x70, ColourMode::none), (CellStyle{0, false, false, true}));
-    EXPECT_EQ(host::cell_style(0x0F, ColourMode::none), (CellStyle{0, true, false, false}));
-    EXPECT_EQ(host::cell_style(0x08, ColourMode::none), (CellStyle{0, true, false, false}));
+    for (const StyleCase& c : cases) EXPECT_EQ(host::cell_style(c.attribute, c.mode), c.style) << int(c.attribute);
 }
 
 TEST(HostLine, ShowsStatusOnlyWithARowToSpareAndSaysWhenTheScreenDoesNotFit) {
