@@ -21,20 +21,33 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"up", KEY_UP, 72, true},         {"down", KEY_DOWN, 80, true},
-    {"left", KEY_LEFT, 75, true},     {"right", KEY_RIGHT, 77, true},
-    {"home", KEY_HOME, 71, true},     {"end", KEY_END, 79, true},
-    {"pgup", KEY_PPAGE, 73, true},    {"pgdn", KEY_NPAGE, 81, true},
-    {"ins", KEY_IC, 82, true},        {"del", KEY_DC, 83, true},
-    {"f1", KEY_F(1), 59, true},       {"f2", KEY_F(2), 60, true},
-    {"f3", KEY_F(3), 61, true},       {"f4", KEY_F(4), 62, true},
-    {"f5", KEY_F(5), 63, true},       {"f6", KEY_F(6), 64, true},
-    {"f7", KEY_F(7), 65, true},       {"f8", KEY_F(8), 66, true},
-    {"f9", KEY_F(9), 67, true},       {"f10", KEY_F(10), 68, true},
-    {"enter", KEY_ENTER, 13, false},  {"esc", 0, 27, false},
-    {"tab", 0, 9, false},             {"backspace", KEY_BACKSPACE, 8, false},
+    {"up", KEY_UP, 72, true},
+    {"down", KEY_DOWN, 80, true},
+    {"left", KEY_LEFT, 75, true},
+    {"right", KEY_RIGHT, 77, true},
+    {"home", KEY_HOME, 71, true},
+    {"end", KEY_END, 79, true},
+    {"pgup", KEY_PPAGE, 73, true},
+    {"pgdn", KEY_NPAGE, 81, true},
+    {"ins", KEY_IC, 82, true},
+    {"del", KEY_DC, 83, true},
+    {"f1", KEY_F(1), 59, true},
+    {"f2", KEY_F(2), 60, true},
+    {"f3", KEY_F(3), 61, true},
+    {"f4", KEY_F(4), 62, true},
+    {"f5", KEY_F(5), 63, true},
+    {"f6", KEY_F(6), 64, true},
+    {"f7", KEY_F(7), 65, true},
+    {"f8", KEY_F(8), 66, true},
+    {"f9", KEY_F(9), 67, true},
+    {"f10", KEY_F(10), 68, true},
+    {"enter", KEY_ENTER, 13, false},
+    {"esc", 0, 27, false},
+    {"tab", 0, 9, false},
+    {"backspace", KEY_BACKSPACE, 8, false},
     // The list separator and a blank cannot stand for themselves.
-    {"comma", 0, ',', false},         {"space", 0, ' ', false},
+    {"comma", 0, ',', false},
+    {"space", 0, ' ', false},
 };
 
 KeyBytes bytes_of(const NamedKey& key) {
@@ -103,7 +116,8 @@ std::string key_names() {
 KeyBytes pc_key_bytes(bool is_key_code, std::uint32_t code) {
     if (is_key_code) {
         for (const NamedKey& key : named_keys)
-            if (key.curses_code != 0 && static_cast<std::uint32_t>(key.curses_code) == code) return bytes_of(key);
+            if (key.curses_code != 0 && static_cast<std::uint32_t>(key.curses_code) == code)
+                return bytes_of(key);
         return {};
     }
     // Terminals send LF or CR for Enter and DEL or BS for Backspace.

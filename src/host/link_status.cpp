@@ -47,8 +47,8 @@ std::string status_text(const std::string& line_name, const LinkCounts& c, bool 
                         : c.waiting_reply ? "waiting for reply"
                         : c.pausing       ? "pause"
                                           : "ready";
-    std::string text = line_name + "  frames " + std::to_string(c.frames) + "  time-outs " +
-                       std::to_string(c.timeouts);
+    std::string text =
+        line_name + "  frames " + std::to_string(c.frames) + "  time-outs " + std::to_string(c.timeouts);
     if (c.bytes_dropped) text += "  dropped bytes " + std::to_string(c.bytes_dropped);
     return text + "  " + state;
 }

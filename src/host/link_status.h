@@ -11,7 +11,7 @@
 namespace host {
 
 struct LinkCounts {
-    std::uint64_t frames = 0;        // 15 bytes offered each, sent or dropped
+    std::uint64_t frames = 0;  // 15 bytes offered each, sent or dropped
     std::uint64_t bytes_offered = 0;
     std::uint64_t bytes_dropped = 0;
     std::uint64_t bytes_received = 0;

@@ -50,9 +50,9 @@ struct Run {
     std::unique_ptr<host::TraceFile> trace;
     std::unique_ptr<host::LinkStatus> status;
     std::ofstream screen_out;
-    std::string alert;                  // shown to the operator until the end
+    std::string alert;  // shown to the operator until the end
     std::uint32_t drawn_tick = UINT32_MAX;
-    std::uint64_t svg_frames = 0;       // frames the drawing last written had seen
+    std::uint64_t svg_frames = 0;  // frames the drawing last written had seen
 };
 
 Run run;
@@ -134,9 +134,12 @@ void wait_for_keys(host::KeyBytes& keys) {
     }
     for (;;) {
         switch (host::terminal_wait_keys(keys)) {
-        case host::KeyWait::keys: return;
-        case host::KeyWait::hangup: stop_for_signal(SIGHUP);
-        case host::KeyWait::woken: break;
+            case host::KeyWait::keys:
+                return;
+            case host::KeyWait::hangup:
+                stop_for_signal(SIGHUP);
+            case host::KeyWait::woken:
+                break;
         }
         check_signals();
         draw_terminal();
@@ -161,8 +164,10 @@ std::string open_outputs() {
 std::string open_line() {
     const host::Options& o = run.options;
     if (o.simulate) {
-        if (o.fast) run.clock = std::make_unique<pc::VirtualClock>();
-        else run.clock = std::make_unique<host::RealClock>();
+        if (o.fast)
+            run.clock = std::make_unique<pc::VirtualClock>();
+        else
+            run.clock = std::make_unique<host::RealClock>();
         sim::Settings settings;
         settings.step_rate = o.step_rate;
         auto line = std::make_unique<host::SimLine>(*run.clock, settings);
@@ -221,14 +226,14 @@ std::string statistics_line() {
     const sim::Stats& s = run.sim->controller().stats();
     const std::uint64_t us = run.clock->now_us();
     char text[320];
-    std::snprintf(text, sizeof text,
-                  "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
-                  "%.1f s (%u ticks)",
-                  static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
-                  static_cast<unsigned long long>(run.status->counts().timeouts),
-                  static_cast<unsigned long long>(s.drawn_length),
-                  static_cast<unsigned long long>(s.travel_length), static_cast<double>(us) / 1e6,
-                  pc::ticks_at(us));
+    std::snprintf(
+        text, sizeof text,
+        "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
+        "%.1f s (%u ticks)",
+        static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
+        static_cast<unsigned long long>(run.status->counts().timeouts),
+        static_cast<unsigned long long>(s.drawn_length), static_cast<unsigned long long>(s.travel_length),
+        static_cast<double>(us) / 1e6, pc::ticks_at(us));
     return text;
 }
 
@@ -245,7 +250,8 @@ void finish(const pc::Machine& m) {
 }
 
 int run_plotter() {
-    if (std::string error; !run.options.headless && !host::terminal_available(error)) return usage_error(error);
+    if (std::string error; !run.options.headless && !host::terminal_available(error))
+        return usage_error(error);
     if (std::string error = open_outputs(); !error.empty()) return usage_error(error);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     host::HostKeyboard keyboard(run.options.keys, before_key_read, wait_for_keys);

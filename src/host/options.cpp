@@ -21,16 +21,19 @@ namespace host {
 
 namespace {
 
-// One option of the command line. `apply` stores its argument (or notes the
-// flag) and returns a one-line reason when the argument is bad.
+// One option of the command line. It sets a flag, stores its argument in a
+// text field, or hands the argument to `parse`, which returns a one-line
+// reason when the argument is bad.
 struct OptionSpec {
-    const char* name;      // without the leading "--"
-    const char* argument;  // what the help calls its argument; nullptr for a flag
-    const char* help;
-    std::string (*default_of)();  // nullptr when there is no default to show
-    bool repeatable;
-    bool simulation_only;  // meaningful only with --simulate
-    std::string (*apply)(Options&, const std::string& argument);
+    const char* name = nullptr;      // without the leading "--"
+    const char* argument = nullptr;  // what the help calls its argument; nullptr for a flag
+    const char* help = nullptr;
+    std::string (*default_of)() = nullptr;  // the default the help shows, if any
+    bool repeatable = false;
+    bool simulation_only = false;  // meaningful only with --simulate
+    bool Options::*flag = nullptr;
+    std::string Options::*text = nullptr;
+    std::string (*parse)(Options&, const std::string& argument) = nullptr;
 };
 
 std::string set_keys(Options& o, const std::string& list) {
@@ -58,7 +61,8 @@ std::string set_board(Options& o, const std::string& file) {
     if (fd < 0) return "--board: cannot open '" + file + "': " + std::strerror(errno);
     ::close(fd);
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return "--board: '" + file + "' is a folder, not a board file";
+    if (std::filesystem::is_directory(file, ec))
+        return "--board: '" + file + "' is a folder, not a board file";
     o.board = file;
     return {};
 }
@@ -83,37 +87,68 @@ std::string number_text(double value) {
 constexpr std::size_t help_width = 79;
 
 constexpr OptionSpec option_table[] = {
-    {"serial", "DEVICE", "serial device the plotter hangs on",
-     [] { return std::string(default_serial); }, false, false,
-     [](Options& o, const std::string& a) { o.serial = a; return std::string(); }},
-    {"simulate", nullptr, "drive a simulated plotter instead of a serial device", nullptr, false, false,
-     [](Options& o, const std::string&) { o.simulate = true; return std::string(); }},
-    {"svg", "FILE", "where the simulated plotter's drawing goes, rewritten after every command",
-     [] { return std::string(default_svg); }, false, true,
-     [](Options& o, const std::string& a) { o.svg = a; return std::string(); }},
-    {"step-rate", "STEPS", "steps per second of the simulated plotter, 0 for motions done at once",
-     [] { return number_text(default_step_rate); }, false, true, set_step_rate},
-    {"fast", nullptr, "run on virtual time: every wait is skipped, the ticks still count", nullptr, false,
-     true, [](Options& o, const std::string&) { o.fast = true; return std::string(); }},
-    {"trace", "FILE", "write every frame sent and every byte received to FILE", nullptr, false, false,
-     [](Options& o, const std::string& a) { o.trace = a; return std::string(); }},
-    {"headless", nullptr, "no terminal: the screen lives in memory and the keys come from --keys; "
-     "when they run out the run ends with exit status 3", nullptr, false, false,
-     [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
-    {"keys", "LIST", "keys typed after start-up, before the terminal's: comma-separated key names "
-     "(below) or single characters", nullptr, false, false, set_keys},
-    {"screen", "FILE", "at the end, write the screen to FILE: 25 lines of characters, an empty line, "
-     "25 lines of attributes in hex", nullptr, false, false,
-     [](Options& o, const std::string& a) { o.screen = a; return std::string(); }},
-    {"drive", "L=DIR", "map DOS drive L: to folder DIR (repeatable; D: is the current folder)", nullptr, true,
-     false, add_drive},
-    {"board", "FILE", "host file that the plot job reads instead of its board file",
-     [] { return std::string(board::board_file); }, false, false, set_board},
-    {"help", nullptr, "show this help and exit", nullptr, false, false,
-     [](Options& o, const std::string&) { o.help = true; return std::string(); }},
-    {"version", nullptr, "show the version and exit", nullptr, false, false,
-     [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+    {.name = "serial",
+     .argument = "DEVICE",
+     .help = "serial device the plotter hangs on",
+     .default_of = [] { return std::string(default_serial); },
+     .text = &Options::serial},
+    {.name = "simulate",
+     .help = "drive a simulated plotter instead of a serial device",
+     .flag = &Options::simulate},
+    {.name = "svg",
+     .argument = "FILE",
+     .help = "where the simulated plotter's drawing goes, rewritten after every command",
+     .default_of = [] { return std::string(default_svg); },
+     .simulation_only = true,
+     .text = &Options::svg},
+    {.name = "step-rate",
+     .argument = "STEPS",
+     .help = "steps per second of the simulated plotter, 0 for motions done at once",
+     .default_of = [] { return number_text(default_step_rate); },
+     .simulation_only = true,
+     .parse = set_step_rate},
+    {.name = "fast",
+     .help = "run on virtual time: every wait is skipped, the ticks still count",
+     .simulation_only = true,
+     .flag = &Options::fast},
+    {.name = "trace",
+     .argument = "FILE",
+     .help = "write every frame sent and every byte received to FILE",
+     .text = &Options::trace},
+    {.name = "headless",
+     .help = "no terminal: the screen lives in memory and the keys come from --keys; when they run out "
+             "the run ends with exit status 3",
+     .flag = &Options::headless},
+    {.name = "keys",
+     .argument = "LIST",
+     .help = "keys typed after start-up, before the terminal's: comma-separated key names (below) or "
+             "single characters",
+     .parse = set_keys},
+    {.name = "screen",
+     .argument = "FILE",
+     .help = "at the end, write the screen to FILE: 25 lines of characters, an empty line, 25 lines of "
+             "attributes in hex",
+     .text = &Options::screen},
+    {.name = "drive",
+     .argument = "L=DIR",
+     .help = "map DOS drive L: to folder DIR (repeatable; D: is the current folder)",
+     .repeatable = true,
+     .parse = add_drive},
+    {.name = "board",
+     .argument = "FILE",
+     .help = "host file that the plot job reads instead of its board file",
+     .default_of = [] { return std::string(board::board_file); },
+     .parse = set_board},
+    {.name = "help", .help = "show this help and exit", .flag = &Options::help},
+    {.name = "version", .help = "show the version and exit", .flag = &Options::version},
 };
+
+// Stores the option's argument (empty for a flag); a reason when it is bad.
+std::string apply(const OptionSpec& spec, Options& o, const std::string& argument) {
+    if (spec.flag) o.*spec.flag = true;
+    if (spec.text) o.*spec.text = argument;
+    return spec.parse ? spec.parse(o, argument) : std::string();
+}
 
 const OptionSpec* find_option(const std::string& name) {
     for (const OptionSpec& spec : option_table)
@@ -148,7 +183,7 @@ std::string take_option(const std::vector<std::string>& args, std::size_t& i, Op
     seen.push_back(spec->name);
     if (!spec->argument) {
         if (eq != std::string::npos) return "option '--" + name + "' takes no argument";
-        return spec->apply(o, {});
+        return apply(*spec, o, {});
     }
     std::string value;
     if (eq != std::string::npos) {
@@ -157,7 +192,7 @@ std::string take_option(const std::vector<std::string>& args, std::size_t& i, Op
         value = args[++i];
     }
     if (value.empty()) return "option '--" + name + "' needs an argument (" + spec->argument + ")";
-    return spec->apply(o, value);
+    return apply(*spec, o, value);
 }
 
 // Writes `text` in lines of at most help_width columns, every line but the
@@ -207,7 +242,8 @@ void print_help(std::ostream& out) {
            "line, or a simulated one that draws what the plotter would draw.\n\n";
     std::size_t width = 0;
     for (const OptionSpec& spec : option_table)
-        width = std::max(width, std::strlen(spec.name) + (spec.argument ? std::strlen(spec.argument) + 1 : 0));
+        width =
+            std::max(width, std::strlen(spec.name) + (spec.argument ? std::strlen(spec.argument) + 1 : 0));
     const std::size_t indent = width + 6;
     for (const OptionSpec& spec : option_table) {
         std::string left = std::string("  --") + spec.name;

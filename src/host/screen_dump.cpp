@@ -8,7 +8,8 @@ std::string screen_dump(const pc::TextScreen& screen) {
     constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     for (int row = 1; row <= pc::screen_rows; ++row) {
-        for (int col = 1; col <= pc::screen_cols; ++col) pc::append_utf8(text, pc::cp866_glyph(screen.char_at(col, row)));
+        for (int col = 1; col <= pc::screen_cols; ++col)
+            pc::append_utf8(text, pc::cp866_glyph(screen.char_at(col, row)));
         text += '\n';
     }
     text += '\n';

@@ -41,8 +41,10 @@ void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
         if (ready) line.tx(byte);
         if (!observer) continue;
         const std::uint32_t tick = pc::ticks_at(clock.now_us());
-        if (ready) observer->byte_sent(tick, byte);
-        else observer->byte_dropped(tick, byte);
+        if (ready)
+            observer->byte_sent(tick, byte);
+        else
+            observer->byte_dropped(tick, byte);
     }
 }
 

@@ -235,7 +235,8 @@ KeyWait terminal_wait_keys(KeyBytes& keys) {
 std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert) {
     std::string text;
     if (rows < pc::screen_rows || cols < pc::screen_cols)
-        text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) + " is smaller than the 80x25 screen";
+        text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) +
+               " is smaller than the 80x25 screen";
     const std::string& detail = rows > pc::screen_rows ? status : alert;
     if (!detail.empty()) text += (text.empty() ? "" : " | ") + detail;
     return text;

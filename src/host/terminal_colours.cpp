@@ -25,20 +25,20 @@ CellStyle cell_style(std::uint8_t attribute, ColourMode mode) {
     CellStyle style;
     style.blink = attribute & 0x80;
     switch (mode) {
-    case ColourMode::sixteen:
-        style.foreground = curses_colour(fg);
-        style.background = curses_colour(bg);
-        break;
-    case ColourMode::eight:
-        style.foreground = curses_colour(fg & 7);
-        style.background = curses_colour(bg);
-        style.bold = fg & 8;
-        break;
-    case ColourMode::none:
-        // Light backgrounds (the backdrop, the highlight) as reverse video.
-        style.reverse = bg >= 7 || (bg != 0 && fg == 0);
-        style.bold = fg & 8;
-        break;
+        case ColourMode::sixteen:
+            style.foreground = curses_colour(fg);
+            style.background = curses_colour(bg);
+            break;
+        case ColourMode::eight:
+            style.foreground = curses_colour(fg & 7);
+            style.background = curses_colour(bg);
+            style.bold = fg & 8;
+            break;
+        case ColourMode::none:
+            // Light backgrounds (the backdrop, the highlight) as reverse video.
+            style.reverse = bg >= 7 || (bg != 0 && fg == 0);
+            style.bold = fg & 8;
+            break;
     }
     return style;
 }

@@ -62,8 +62,8 @@ void TraceFile::write_frame(const std::string& description) {
     std::vector<std::uint8_t> sent;
     for (const Offered& o : frame_)
         if (o.sent) sent.push_back(o.byte);
-    out_ << last_tick_ << " > " << (sent.empty() ? "(nothing sent)" : hex_bytes(sent)) << "  # " << description
-         << '\n';
+    out_ << last_tick_ << " > " << (sent.empty() ? "(nothing sent)" : hex_bytes(sent)) << "  # "
+         << description << '\n';
     frame_.clear();
 }
 

@@ -44,7 +44,8 @@ Finished run(const std::vector<std::string>& argv, const std::filesystem::path& 
 // A process left running; killed (if still there) when this goes.
 class Background {
 public:
-    Background(const std::vector<std::string>& argv, const std::string& out_file, const std::string& err_file);
+    Background(const std::vector<std::string>& argv, const std::string& out_file,
+               const std::string& err_file);
     ~Background();
     pid_t pid() const { return pid_; }
     void signal(int sig) const;
@@ -71,8 +72,8 @@ class Tmux {
 public:
     Tmux(int cols, int rows, const std::string& command);
     ~Tmux();
-    std::string capture() const;                    // the pane's text
-    std::string format(const std::string& f) const; // tmux display -p
+    std::string capture() const;                     // the pane's text
+    std::string format(const std::string& f) const;  // tmux display -p
     void keys(const std::vector<std::string>& keys) const;
     void resize(int cols, int rows) const;
     bool wait_text(const std::string& text, int limit_ms = 15000) const;

@@ -27,15 +27,16 @@ std::string repeat(const std::string& text, int times) {
 }
 
 std::vector<std::string> headless(const std::string& keys) {
-    return {e2e::plotter_bin, "--simulate", "--fast", "--headless", "--keys", keys,
-            "--screen", "screen.txt", "--trace", "trace.txt", "--svg", "plot.svg"};
+    return {e2e::plotter_bin, "--simulate", "--fast",  "--headless", "--keys", keys,
+            "--screen",       "screen.txt", "--trace", "trace.txt",  "--svg",  "plot.svg"};
 }
 
 // Carriage right, rails forward, then "Go to 0"; then the keys run out.
 TEST(Headless, JogsAndGoToOriginThenKeysRunOut) {
     e2e::TempDir dir;
-    const e2e::Finished f = e2e::run(
-        headless("down,down,down,down,enter,up,up,enter,down,down,down,down,down,down,down,enter"), dir.path());
+    const e2e::Finished f =
+        e2e::run(headless("down,down,down,down,enter,up,up,enter,down,down,down,down,down,down,down,enter"),
+                 dir.path());
     EXPECT_EQ(f.exit_code, 3) << f.err;
     EXPECT_EQ(f.out, "");
     EXPECT_EQ(f.err,
@@ -85,21 +86,30 @@ TEST(Headless, ExitCommandEndsWithCodeZeroAndARedScreen) {
     }
 }
 
-// The whole plot job on a sample board: the logs land in the current
-// folder and the simulated plotter draws.
+// The whole plot job on a sample board, reached by --board or through a
+// mapped drive (whose path components match ignoring case): the logs land
+// in the current folder and the simulated plotter draws.
 TEST(Headless, PlotJobOnTheDemoBoard) {
     const std::string board = std::string(EXAMPLES_DIR) + "/demo.pdf";
     if (!std::filesystem::exists(board)) GTEST_SKIP() << "no " << board;
     e2e::TempDir dir;
-    std::vector<std::string> argv =
-        headless("down,down,down,down,down,down,down,down,down,down,enter");  // "test"
-    argv.insert(argv.end(), {"--board", board});
-    const e2e::Finished f = e2e::run(argv, dir.path());
-    EXPECT_EQ(f.exit_code, 3) << f.err;
-    EXPECT_TRUE(std::filesystem::exists(dir.file("p_pars_2.log")));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("p_parser.log")));
-    EXPECT_EQ(f.err.find("drawn 0 steps"), std::string::npos) << f.err;
-    EXPECT_NE(f.err.find(" frames (0 bad), 0 time-outs,"), std::string::npos) << f.err;
+    const std::filesystem::path drive = dir.path() / "drive-d";
+    std::filesystem::create_directories(drive / "WORK" / "Plotter" / "pcad");
+    std::filesystem::copy_file(board, drive / "WORK" / "Plotter" / "pcad" / "COMM2_P.PDF");
+    const std::vector<std::string> ways[] = {{"--board", board}, {"--drive", "D=" + drive.string()}};
+    for (const std::vector<std::string>& way : ways) {
+        std::filesystem::remove(dir.file("p_pars_2.log"));
+        std::filesystem::remove(dir.file("p_parser.log"));
+        std::vector<std::string> argv =
+            headless("down,down,down,down,down,down,down,down,down,down,enter");  // "test"
+        argv.insert(argv.end(), way.begin(), way.end());
+        const e2e::Finished f = e2e::run(argv, dir.path());
+        EXPECT_EQ(f.exit_code, 3) << f.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.file("p_pars_2.log"))) << way[0];
+        EXPECT_TRUE(std::filesystem::exists(dir.file("p_parser.log"))) << way[0];
+        EXPECT_EQ(f.err.find("drawn 0 steps"), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find(" frames (0 bad), 0 time-outs,"), std::string::npos) << f.err;
+    }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(Terminal, MissingDeviceDrawsNothing) {
     // The message is all the pane shows (wrapped at 80 columns).
     std::string pane;
     for (const std::string& line : lines_of(tmux->capture())) pane += line;
-    EXPECT_EQ(pane, "plotter: cannot open serial device " + dir.file("ttyS9") + ": No such file or directoryEXIT=2");
+    EXPECT_EQ(pane, "plotter: cannot open serial device " + dir.file("ttyS9") +
+                        ": No such file or directoryEXIT=2");
     expect_terminal_given_back(*tmux);
 }
 
@@ -108,8 +109,7 @@ TEST_F(Terminal, JogFollowResizeAndExit) {
     tmux->keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});  // "Выход"
     ASSERT_TRUE(tmux->wait_text("EXIT=0")) << tmux->capture();
     expect_terminal_given_back(*tmux);
-    EXPECT_EQ(received(sim),
-              (std::vector<std::string>{"start", "carriage_right 40 speed 80", "stop"}));
+    EXPECT_EQ(received(sim), (std::vector<std::string>{"start", "carriage_right 40 speed 80", "stop"}));
 }
 
 // Keys typed while a motion runs wait for the menu and are not lost.
@@ -119,8 +119,8 @@ TEST_F(Terminal, KeysTypedDuringACommandWaitForTheMenu) {
     ASSERT_TRUE(tmux->wait_text("frames 1  time-outs 0  ready")) << tmux->capture();
     tmux->keys({"Down", "Down", "Enter", "Enter"});  // rails forward, twice
     ASSERT_TRUE(tmux->wait_text("x->0 y->80    ")) << tmux->capture();
-    EXPECT_EQ(received(sim), (std::vector<std::string>{"start", "rails_forward 40 speed 80",
-                                                         "rails_forward 40 speed 80"}));
+    EXPECT_EQ(received(sim),
+              (std::vector<std::string>{"start", "rails_forward 40 speed 80", "rails_forward 40 speed 80"}));
 }
 
 // SIGTERM during a reply wait: the host sends the stop frame, gives the

@@ -21,7 +21,8 @@ TEST(Usage, BadStartsEndWithStatusTwoAndOneLine) {
          "plotter: cannot open serial device " + dir.file("ttyS9") + ": No such file or directory\n"},
         {{"--headless", "--serial", "/dev/null"}, "plotter: /dev/null is not a serial device\n"},
         {{"--simulate", "--headless", "--trace", dir.file("no/such/folder/t.txt")},
-         "plotter: cannot write trace file " + dir.file("no/such/folder/t.txt") + ": No such file or directory\n"},
+         "plotter: cannot write trace file " + dir.file("no/such/folder/t.txt") +
+             ": No such file or directory\n"},
     };
     for (const BadStart& c : cases) {
         std::vector<std::string> argv = {e2e::plotter_bin};

@@ -24,7 +24,8 @@ TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
     status.reply_timed_out(1002);
     status.reply_wait(1002, false);
     status.byte_received(1003, 0x06);
-    EXPECT_EQ(host::status_text("simulated", status.counts(), false), "simulated  frames 1  time-outs 1  dropped bytes 1  ready");
+    EXPECT_EQ(host::status_text("simulated", status.counts(), false),
+              "simulated  frames 1  time-outs 1  dropped bytes 1  ready");
     EXPECT_EQ(host::status_text("/dev/ttyUSB0", status.counts(), true),
               "/dev/ttyUSB0  frames 1  time-outs 1  dropped bytes 1  DEVICE GONE");
     EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"), std::string::npos) << out.str();
@@ -33,7 +34,8 @@ TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
 TEST(LinkStatus, PauseShows) {
     host::LinkStatus status;
     status.pausing(5, true);
-    EXPECT_EQ(host::status_text("simulated", status.counts(), false), "simulated  frames 0  time-outs 0  pause");
+    EXPECT_EQ(host::status_text("simulated", status.counts(), false),
+              "simulated  frames 0  time-outs 0  pause");
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
 }
 
 TEST(Options, GoodLinesSetWhatTheySay) {
-    const host::ParsedOptions p = parse_options({"--simulate", "--fast", "--svg=out.svg", "--trace", "t.log",
-                                                 "--headless", "--keys", "down,enter", "--screen", "s.txt",
-                                                 "--step-rate", "250.5"});
+    const host::ParsedOptions p =
+        parse_options({"--simulate", "--fast", "--svg=out.svg", "--trace", "t.log", "--headless", "--keys",
+                       "down,enter", "--screen", "s.txt", "--step-rate", "250.5"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.simulate);
     EXPECT_TRUE(p.options.fast);
@@ -99,25 +99,25 @@ TEST_P(BadOptions, GiveOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
-    ::testing::Values(
-        BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
-        BadLine{{"-h"}, "unknown option '-h' (see --help)"},
-        BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
-        BadLine{{"--"}, "unexpected argument '--' (see --help)"},
-        BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
-        BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
-        BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
-        BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
-        BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
-        BadLine{{"--fast"}, "--fast needs --simulate"},
-        BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
-        BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
-        BadLine{{"--simulate", "--serial", "/dev/ttyS0"}, "--serial and --simulate exclude each other"},
-        BadLine{{"--simulate", "--step-rate", "-1"},
-                "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
-        BadLine{{"--simulate", "--step-rate", "fast"},
-                "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
-        BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"}));
+    ::testing::Values(BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
+                      BadLine{{"-h"}, "unknown option '-h' (see --help)"},
+                      BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
+                      BadLine{{"--"}, "unexpected argument '--' (see --help)"},
+                      BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
+                      BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
+                      BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
+                      BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
+                      BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
+                      BadLine{{"--fast"}, "--fast needs --simulate"},
+                      BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
+                      BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
+                      BadLine{{"--simulate", "--serial", "/dev/ttyS0"},
+                              "--serial and --simulate exclude each other"},
+                      BadLine{{"--simulate", "--step-rate", "-1"},
+                              "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
+                      BadLine{{"--simulate", "--step-rate", "fast"},
+                              "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
+                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"}));
 
 TEST(Options, HelpAndVersionWinOverCombinationErrors) {
     EXPECT_EQ(parse_options({"--fast", "--help"}).error, "");
@@ -129,9 +129,9 @@ TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
     std::ostringstream out;
     host::print_help(out);
     const std::string help = out.str();
-    for (const char* name : {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE",
-                             "--simulate", "--svg FILE", "--fast", "--drive L=DIR", "--board FILE", "--help",
-                             "--version", "comma"})
+    for (const char* name :
+         {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE", "--simulate",
+          "--svg FILE", "--fast", "--drive L=DIR", "--board FILE", "--help", "--version", "comma"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

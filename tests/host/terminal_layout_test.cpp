@@ -13,9 +13,9 @@ using host::CellStyle;
 using host::ColourMode;
 
 TEST(TerminalColours, PcColourNumbersBecomeCursesOnes) {
-    const short expected[16] = {COLOR_BLACK,     COLOR_BLUE,      COLOR_GREEN,      COLOR_CYAN,
-                                COLOR_RED,       COLOR_MAGENTA,   COLOR_YELLOW,     COLOR_WHITE,
-                                COLOR_BLACK + 8, COLOR_BLUE + 8,  COLOR_GREEN + 8,  COLOR_CYAN + 8,
+    const short expected[16] = {COLOR_BLACK,     COLOR_BLUE,        COLOR_GREEN,      COLOR_CYAN,
+                                COLOR_RED,       COLOR_MAGENTA,     COLOR_YELLOW,     COLOR_WHITE,
+                                COLOR_BLACK + 8, COLOR_BLUE + 8,    COLOR_GREEN + 8,  COLOR_CYAN + 8,
                                 COLOR_RED + 8,   COLOR_MAGENTA + 8, COLOR_YELLOW + 8, COLOR_WHITE + 8};
     for (int c = 0; c < 16; ++c) EXPECT_EQ(host::curses_colour(c), expected[c]) << c;
 }
@@ -52,7 +52,8 @@ TEST(TerminalColours, AttributeBytesKeepTheirColours) {
         {0x0F, ColourMode::none, {-1, -1, true, false, false}},
         {0x08, ColourMode::none, {-1, -1, true, false, false}},
     };
-    for (const StyleCase& c : cases) EXPECT_EQ(host::cell_style(c.attribute, c.mode), c.style) << int(c.attribute);
+    for (const StyleCase& c : cases)
+        EXPECT_EQ(host::cell_style(c.attribute, c.mode), c.style) << int(c.attribute);
 }
 
 TEST(HostLine, ShowsStatusOnlyWithARowToSpareAndSaysWhenTheScreenDoesNotFit) {
