@@ -2,6 +2,7 @@
 // that every bad line gets.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,10 @@ struct BadLine {
     std::string error;
 };
 
+void PrintTo(const BadLine& line, std::ostream* out) {
+    for (const std::string& arg : line.args) *out << arg << ' ';
+}
+
 class BadOptions : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(BadOptions, GiveOneLineReason) {
@@ -117,7 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
                       BadLine{{"--simulate", "--step-rate", "fast"},
                               "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
-                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"}));
+                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) {
+        // "3_serial_": the case's number and its options, as a test name.
+        std::string name = std::to_string(info.index);
+        for (const std::string& arg : info.param.args) {
+            name += '_';
+            for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
 
 TEST(Options, HelpAndVersionWinOverCombinationErrors) {
     EXPECT_EQ(parse_options({"--fast", "--help"}).error, "");
