@@ -5,6 +5,7 @@
 #include "board/nets.h"
 #include "board/pdif_lists.h"
 #include "board/steps.h"
+#include "pc/diagnostics.h"
 #include "plotter/link.h"
 #include "plotter/moves.h"
 
@@ -44,9 +45,7 @@ void plot_wires() {
     }
 }
 
-}  // namespace
-
-void plot_job() {
+void run_job() {
     if (!obtain_pin_store()) {
         say(no_memory_for_pins);
         return;
@@ -60,6 +59,15 @@ void plot_job() {
     read_nets(board_file);
     plot_wires();
     release_wire_store();
+}
+
+}  // namespace
+
+// The notes let a host show the job's progress; the plotter sees nothing.
+void plot_job() {
+    pc::note_job(true);
+    run_job();
+    pc::note_job(false);
 }
 
 }  // namespace board

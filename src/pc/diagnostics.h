@@ -9,5 +9,8 @@ namespace pc {
 void note_byte_dropped(std::uint8_t byte);
 void note_reply_timeout();
 void note_reply_wait(bool waiting);
+// The program's long job (plotting a board) starts or ends: a host can show
+// its progress meanwhile.
+void note_job(bool running);
 
 }  // namespace pc

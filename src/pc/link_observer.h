@@ -17,6 +17,8 @@ public:
     // The program started or ended waiting for a reply, or a pause.
     virtual void reply_wait(std::uint32_t, bool /*waiting*/) {}
     virtual void pausing(std::uint32_t, bool /*paused*/) {}
+    // The program's long job started or ended.
+    virtual void job(std::uint32_t, bool /*running*/) {}
 };
 
 }  // namespace pc

@@ -154,4 +154,8 @@ void note_reply_wait(bool waiting) {
     if (LinkObserver* o = machine().observer) o->reply_wait(bios_ticks(), waiting);
 }
 
+void note_job(bool running) {
+    if (LinkObserver* o = machine().observer) o->job(bios_ticks(), running);
+}
+
 }  // namespace pc
