@@ -1,0 +1,27 @@
+// Entry functions of the fuzz targets, shared by the libFuzzer programs and
+// the regression test that replays every input that ever failed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Each entry takes one input and returns 0; a fault ends the process (a
+// sanitizer report, or abort() when a check of the target fails).
+
+// The whole plot job with the input as the board file.
+int fuzz_plot_job(const std::uint8_t* data, std::size_t size);
+// The same on a heap as small as the job can start with, so that the paths
+// where a store or the line buffer cannot grow are run too.
+int fuzz_plot_job_small_heap(const std::uint8_t* data, std::size_t size);
+// Lines of number lists, each converted into pin_store or wire_store.
+int fuzz_pdif_lists(const std::uint8_t* data, std::size_t size);
+// A byte stream into the simulated controller's frame decoder and model.
+int fuzz_sim_frames(const std::uint8_t* data, std::size_t size);
+// Command lines of the host program.
+int fuzz_host_options(const std::uint8_t* data, std::size_t size);
+// --keys lists and terminal key codes turned into PC key bytes.
+int fuzz_host_keys(const std::uint8_t* data, std::size_t size);
+
+// The checks of the targets: abort() with the reason on stderr, so that
+// libFuzzer keeps the input and the replay test fails loudly.
+void fuzz_check(bool ok, const char* what);

@@ -1,0 +1,117 @@
+// The whole plot job on an arbitrary board file, on the test machine: its
+// line answers every motion frame at once and its clock makes waits free.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "board/nets.h"
+#include "board/pdif_lists.h"
+#include "board/plot_job.h"
+#include "board/steps.h"
+#include "fuzz_targets.h"
+#include "pc/link_observer.h"
+#include "plotter/link.h"
+#include "test_machine.h"
+
+namespace {
+
+// Where the job finds its board file, below drive D:.
+constexpr const char* board_path = "work/plotter/pcad/comm2_p.pdf";
+// As small a heap as the job can start with: the net pass holds its
+// 6784-byte store and its 512-byte line buffer, and little more fits.
+constexpr std::size_t small_heap_bytes = 8192;
+// Bytes of the line's record kept at most; a long staircase sends millions.
+constexpr std::size_t sent_record_limit = 1 << 16;
+// Steps of drawn lines a board may ask for. A drawn line is a staircase of
+// up to one frame per step, 65535 steps per axis at most; a few hundred
+// thousand steps take a second on the sanitized build, and a board with
+// more tells the fuzzer nothing new.
+constexpr std::uint64_t drawing_step_limit = 250'000;
+
+// Watches the link: every motion frame is answered by the test line, so a
+// reply that times out or a byte that is dropped means the program sent
+// something that was not a whole frame. It also keeps the line's record of
+// sent bytes short, at the start of each reply wait, where no frame is half
+// sent.
+class LinkWatch : public pc::LinkObserver {
+public:
+    explicit LinkWatch(test::ScriptLine& line) : line_(line) {}
+
+    void byte_sent(std::uint32_t, std::uint8_t) override {}
+    void byte_received(std::uint32_t, std::uint8_t) override {}
+    void byte_dropped(std::uint32_t, std::uint8_t) override { fuzz_check(false, "a byte was dropped"); }
+    void reply_timed_out(std::uint32_t) override { fuzz_check(false, "a reply timed out"); }
+    void reply_wait(std::uint32_t, bool waiting) override {
+        if (waiting && line_.sent.size() > sent_record_limit) line_.sent.clear();
+    }
+
+private:
+    test::ScriptLine& line_;
+};
+
+// Steps of all drawn lines of the records in wire_store: the staircase to a
+// point moves each axis by the distance between the points' step values.
+std::uint64_t drawing_steps() {
+    std::uint64_t steps = 0;
+    for (std::size_t at = 0, record = 0; record < board::wire_count && at < board::wire_next; ++record) {
+        const board::WireRecord wire = board::wire_record(at);
+        const std::size_t values = board::record_values(wire);
+        if (at + 1 + values > board::wire_next) break;
+        for (std::size_t v = 2; v + 1 < values; v += 2)
+            for (std::size_t axis = 0; axis < 2; ++axis) {
+                const int from = board::step_value(wire.values[v - 2 + axis]);
+                const int to = board::step_value(wire.values[v + axis]);
+                steps += static_cast<std::uint64_t>(std::abs(to - from));
+            }
+        at += 1 + values;
+    }
+    return steps;
+}
+
+// Reads the nets of the board as the job will, to see how much it draws.
+std::uint64_t board_drawing_steps() {
+    if (!board::obtain_wire_store()) return 0;
+    board::read_nets(board::board_file);
+    const std::uint64_t steps = drawing_steps();
+    board::release_wire_store();
+    return steps;
+}
+
+// The program state that one job leaves for the next: each input starts as
+// a freshly started program would.
+void reset_program_state() {
+    plotter::pos_x = 0;
+    plotter::pos_y = 0;
+    board::pin_count = 0;
+    board::rotation = 0;
+}
+
+int run_plot_job(const std::uint8_t* data, std::size_t size, std::size_t heap_limit) {
+    test::TestMachine tm;
+    LinkWatch watch(tm.line);
+    tm.machine.heap.set_limit(heap_limit);
+    reset_program_state();
+    tm.write_file(board_path, std::string(reinterpret_cast<const char*>(data), size));
+    if (board_drawing_steps() > drawing_step_limit) return 0;
+    tm.machine.observer = &watch;
+
+    board::plot_job();
+
+    // The job creates both logs whenever it gets its first store, and it
+    // gives back every block it obtained.
+    fuzz_check(std::filesystem::exists(tm.dir / "p_pars_2.log"), "p_pars_2.log exists");
+    fuzz_check(std::filesystem::exists(tm.dir / "p_parser.log"), "p_parser.log exists");
+    fuzz_check(tm.machine.heap.blocks() == 0 && tm.machine.heap.in_use() == 0, "the job releases its memory");
+    tm.machine.observer = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int fuzz_plot_job(const std::uint8_t* data, std::size_t size) {
+    return run_plot_job(data, size, static_cast<std::size_t>(-1));
+}
+
+int fuzz_plot_job_small_heap(const std::uint8_t* data, std::size_t size) {
+    return run_plot_job(data, size, small_heap_bytes);
+}
