@@ -33,13 +33,17 @@ device="$(head -n1 "$work/device")"
 [[ -n "$device" ]] || { echo "idle_cpu: plotter-sim gave no device" >&2; exit 1; }
 
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 26 "$plotter --serial $device; sleep 60"
+started=""
 for _ in $(seq 100); do
-  tmux -L "$socket" capture-pane -p | grep -q "frames 1" && break
+  tmux -L "$socket" capture-pane -p | grep -q "frames 1" && { started=1; break; }
   sleep 0.1
 done
+[[ -n "$started" ]] || { echo "idle_cpu: the plotter did not send its start frame" >&2; exit 1; }
 pane_pid="$(tmux -L "$socket" display-message -p '#{pane_pid}')"
 pid="$(pgrep -P "$pane_pid" -x plotter || true)"
-[[ -n "$pid" ]] || pid="$pane_pid"
+# Measuring the pane's shell instead would report an idle 0% whatever the
+# plotter does.
+[[ -n "$pid" ]] || { echo "idle_cpu: cannot find the plotter's process" >&2; exit 1; }
 
 tmux -L "$socket" send-keys Down Down Enter   # rails forward: waits 55 s for the answer
 sleep 1

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds an optimised tree with the benchmarks
+# (build-bench) and runs every benchmark: the plot job on a 9600 baud
+# pseudo-terminal line (wire efficiency, CPU), terminal output, board job
+# throughput against board size, start-up, virtual time, and CPU while
+# waiting for a reply. Every figure is a ratio or a count measured within
+# this one run. Prints the figures and writes them, with the machine and
+# the date, to build-bench/RESULTS.md. Takes about two minutes.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-bench"
+bench="$root/bench"
+cd "$root"
+
+scripts/install-deps.sh
+# The generated boards and the measuring scripts are Python.
+if ! command -v python3 >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get install -y --no-install-recommends python3 ||
+    { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends python3; }
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTTER_BENCH=ON -DPLOTTER_TESTS=ON \
+  -DPLOTTER_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plotter plotter-sim board_job_bench >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+results="$build/RESULTS.md"
+python=(python3 -B)  # no __pycache__ in the source tree
+
+run_all() {
+  echo "# Benchmark results"
+  echo
+  echo "- machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'),"\
+       "load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+  echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "- reproduce: \`scripts/bench.sh\` (RelWithDebInfo build in build-bench)"
+  echo
+  "${python[@]}" "$bench/wire_job.py" "$build" examples/demo.pdf "$work"
+  "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
+  "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
+  "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
+    --benchmark_out_format=json >"$work/board_job.txt" 2>&1
+  "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"
+  "${python[@]}" "$bench/startup_time.py" "$build" "$work"
+  "${python[@]}" "$bench/fast_script.py" "$build" "$work"
+  echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh)"
+  bench/idle_cpu.sh "$build" | head -n1 | sed 's/^/- /; s/(goal < 1%)$/(goal under 1%)/'
+}
+
+run_all | tee "$results"
+echo
+misses="$(grep -c 'MISSES' "$results" || true)"
+faults="$(grep -c '^- FAULT' "$results" || true)"
+echo "goals missed: $misses; faults seen: $faults; figures written to $results"
+[ "$faults" -eq 0 ]
