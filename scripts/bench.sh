@@ -21,7 +21,8 @@ if ! command -v python3 >/dev/null; then
     { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends python3; }
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTTER_BENCH=ON -DPLOTTER_TESTS=ON \
+# The test suite is left out: the benchmarks need only its test machine.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTTER_BENCH=ON -DPLOTTER_TESTS=OFF \
   -DPLOTTER_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plotter plotter-sim board_job_bench >/dev/null
 
