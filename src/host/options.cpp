@@ -144,15 +144,15 @@ constexpr OptionSpec option_table[] = {
 };
 
 // Stores the option's argument (empty for a flag); a reason when it is bad.
-std::string apply(const OptionSpec& spec, Options& o, const std::string& argument) {
-    if (spec.flag) o.*spec.flag = true;
-    if (spec.text) o.*spec.text = argument;
-    return spec.parse ? spec.parse(o, argument) : std::string();
+std::string apply(const OptionSpec& entry, Options& o, const std::string& argument) {
+    if (entry.flag) o.*entry.flag = true;
+    if (entry.text) o.*entry.text = argument;
+    return entry.parse ? entry.parse(o, argument) : std::string();
 }
 
 const OptionSpec* find_option(const std::string& name) {
-    for (const OptionSpec& spec : option_table)
-        if (name == spec.name) return &spec;
+    for (const OptionSpec& entry : option_table)
+        if (name == entry.name) return &entry;
     return nullptr;
 }
 
@@ -163,9 +163,9 @@ bool given(const std::vector<std::string>& seen, const char* name) {
 // Options that only make sense together, checked once all are read.
 std::string check_combinations(const Options& o, const std::vector<std::string>& seen) {
     if (o.simulate && given(seen, "serial")) return "--serial and --simulate exclude each other";
-    for (const OptionSpec& spec : option_table)
-        if (spec.simulation_only && !o.simulate && given(seen, spec.name))
-            return std::string("--") + spec.name + " needs --simulate";
+    for (const OptionSpec& entry : option_table)
+        if (entry.simulation_only && !o.simulate && given(seen, entry.name))
+            return std::string("--") + entry.name + " needs --simulate";
     return {};
 }
 
@@ -177,13 +177,13 @@ std::string take_option(const std::vector<std::string>& args, std::size_t& i, Op
     if (arg.rfind("--", 0) != 0) return "unknown option '" + arg + "' (see --help)";
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const OptionSpec* spec = find_option(name);
-    if (!spec) return "unknown option '--" + name + "' (see --help)";
-    if (given(seen, spec->name) && !spec->repeatable) return "option '--" + name + "' given twice";
-    seen.push_back(spec->name);
-    if (!spec->argument) {
+    const OptionSpec* entry = find_option(name);
+    if (!entry) return "unknown option '--" + name + "' (see --help)";
+    if (given(seen, entry->name) && !entry->repeatable) return "option '--" + name + "' given twice";
+    seen.push_back(entry->name);
+    if (!entry->argument) {
         if (eq != std::string::npos) return "option '--" + name + "' takes no argument";
-        return apply(*spec, o, {});
+        return apply(*entry, o, {});
     }
     std::string value;
     if (eq != std::string::npos) {
@@ -191,8 +191,8 @@ std::string take_option(const std::vector<std::string>& args, std::size_t& i, Op
     } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         value = args[++i];
     }
-    if (value.empty()) return "option '--" + name + "' needs an argument (" + spec->argument + ")";
-    return apply(*spec, o, value);
+    if (value.empty()) return "option '--" + name + "' needs an argument (" + entry->argument + ")";
+    return apply(*entry, o, value);
 }
 
 // Writes `text` in lines of at most help_width columns, every line but the
@@ -214,11 +214,11 @@ void print_wrapped(std::ostream& out, const std::string& text, std::size_t inden
     }
 }
 
-std::string described(const OptionSpec& spec) {
-    std::string text = spec.help;
+std::string described(const OptionSpec& entry) {
+    std::string text = entry.help;
     std::string notes;
-    if (spec.default_of) notes = "default " + spec.default_of();
-    if (spec.simulation_only) notes += std::string(notes.empty() ? "" : "; ") + "with --simulate";
+    if (entry.default_of) notes = "default " + entry.default_of();
+    if (entry.simulation_only) notes += std::string(notes.empty() ? "" : "; ") + "with --simulate";
     return notes.empty() ? text : text + " (" + notes + ")";
 }
 
@@ -241,15 +241,15 @@ void print_help(std::ostream& out) {
            "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
            "line, or a simulated one that draws what the plotter would draw.\n\n";
     std::size_t width = 0;
-    for (const OptionSpec& spec : option_table)
+    for (const OptionSpec& entry : option_table)
         width =
-            std::max(width, std::strlen(spec.name) + (spec.argument ? std::strlen(spec.argument) + 1 : 0));
+            std::max(width, std::strlen(entry.name) + (entry.argument ? std::strlen(entry.argument) + 1 : 0));
     const std::size_t indent = width + 6;
-    for (const OptionSpec& spec : option_table) {
-        std::string left = std::string("  --") + spec.name;
-        if (spec.argument) left += std::string(" ") + spec.argument;
+    for (const OptionSpec& entry : option_table) {
+        std::string left = std::string("  --") + entry.name;
+        if (entry.argument) left += std::string(" ") + entry.argument;
         out << left << std::string(indent - left.size(), ' ');
-        print_wrapped(out, described(spec), indent, indent);
+        print_wrapped(out, described(entry), indent, indent);
     }
     out << "\nKey names for --keys: ";
     print_wrapped(out, key_names() + ".", 2, 22);
