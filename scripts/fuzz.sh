@@ -16,12 +16,13 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
   exit 2
 fi
 
-# target  seed corpus  dictionary  longest input
+# target  seed corpus  dictionary (- for none)  longest input
 # The plot job's inputs are bounded so that a board cannot ask for more
 # pads than a few seconds of plotting: pads cost pins times placements.
 targets=(
   "plot_job            plot_job      board    2048"
   "plot_job_small_heap plot_job      board    2048"
+  "link_replies        link_replies  -        512"
   "pdif_lists          pdif_lists    lists    4096"
   "sim_frames          sim_frames    frames   4096"
   "host_options        host_options  options  1024"
@@ -87,8 +88,10 @@ run_target() {
   echo "== $name: ${seconds}s" >&2
   # New inputs go into the first folder; the seeds and the regression
   # inputs are read only.
+  local dict_option=()
+  [ "$dict" != "-" ] && dict_option=(-dict="fuzz/dict/$dict.dict")
   if "$build/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$seeds" "$regression" \
-      -dict="fuzz/dict/$dict.dict" -max_len="$max_len" -max_total_time="$seconds" \
+      "${dict_option[@]}" -max_len="$max_len" -max_total_time="$seconds" \
       -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" \
       -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1; then
     grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done" "$log" | sed 's/^/  /' >&2 || true

@@ -17,6 +17,8 @@ int fuzz_plot_job_small_heap(const std::uint8_t* data, std::size_t size);
 int fuzz_pdif_lists(const std::uint8_t* data, std::size_t size);
 // A byte stream into the simulated controller's frame decoder and model.
 int fuzz_sim_frames(const std::uint8_t* data, std::size_t size);
+// A fixed board plotted while the controller answers as the input says.
+int fuzz_link_replies(const std::uint8_t* data, std::size_t size);
 // Command lines of the host program.
 int fuzz_host_options(const std::uint8_t* data, std::size_t size);
 // --keys lists and terminal key codes turned into PC key bytes.

@@ -57,6 +57,7 @@ struct Expected {
     sim::Point position;
     std::uint64_t motions = 0;
     std::uint64_t last_frame_us = 0;
+    std::uint64_t last_answer_due_us = 0;
 };
 
 void check_window(const sim::ReceivedFrame& window) {
@@ -86,14 +87,20 @@ std::uint64_t answers_owed(const sim::Controller& c) {
            c.stats().replies_sent;
 }
 
-// Takes every byte due by `now`. A chatter byte comes only after the quiet
-// time behind the last frame.
-void take_due(sim::Controller& c, std::uint64_t now, const Expected& e) {
+// Takes every byte due by `now`. Motions run one after another, so their
+// answers fall due in order; a chatter byte comes only after the quiet time
+// behind the last frame.
+void take_due(sim::Controller& c, std::uint64_t now, Expected& e) {
     while (c.reply_ready(now)) {
+        const std::uint64_t due = c.next_reply_us();
         const std::uint64_t chatter_before = c.stats().chatter_sent;
         c.take_reply();
-        if (c.stats().chatter_sent > chatter_before)
+        if (c.stats().chatter_sent > chatter_before) {
             fuzz_check(now - e.last_frame_us >= c.settings().chatter_after_us, "chatter waits for a quiet line");
+            continue;
+        }
+        fuzz_check(due >= e.last_answer_due_us, "answers fall due in the order of their motions");
+        e.last_answer_due_us = due;
     }
 }
 

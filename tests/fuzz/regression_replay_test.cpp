@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,14 @@ struct Target {
 const Target targets[] = {
     {"plot_job", "plot_job", fuzz_plot_job},
     {"plot_job_small_heap", "plot_job", fuzz_plot_job_small_heap},
+    {"link_replies", "link_replies", fuzz_link_replies},
     {"pdif_lists", "pdif_lists", fuzz_pdif_lists},
     {"sim_frames", "sim_frames", fuzz_sim_frames},
     {"host_options", "host_options", fuzz_host_options},
     {"host_keys", "host_keys", fuzz_host_keys},
 };
+
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 std::vector<fs::path> files_in(const fs::path& folder) {
     std::vector<fs::path> files;
