@@ -54,7 +54,7 @@ def main():
     line_s = (16 * motion + 15 * (len(frames) - motion)) * BYTE_S + frees * 0.5
     print(f"### Virtual time: {CYCLES * len(CYCLE) + len(EXIT)} keys of manual commands, --fast --headless")
     figure("wall time / simulated time", f"{wall / simulated_s:.5f} ({wall * 1e3:.1f} ms wall for "
-           f"{simulated_s:.1f} s simulated)", "well under 1 s of wall time (under 0.5 s)", wall < 0.5)
+           f"{simulated_s:.1f} s simulated)", "under 0.5 s of wall time", wall < 0.5)
     note(f"{len(frames)} frames ({motion} motion, {frees} carriage_free); the trace ends at tick {last_tick}, "
          f"the run at tick {ticks}")
     figure("simulated time / time of the frames and pauses on a 9600 baud line, every byte in turn",

@@ -47,8 +47,19 @@ run_all() {
   "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"
   "${python[@]}" "$bench/startup_time.py" "$build" "$work"
   "${python[@]}" "$bench/fast_script.py" "$build" "$work"
+  idle_cpu_figure
+}
+
+# bench/idle_cpu.sh's first line, "... = 0.10% (goal < 1%)", as a figure.
+idle_cpu_figure() {
+  local out
+  out="$(bench/idle_cpu.sh "$build")"
   echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh)"
-  bench/idle_cpu.sh "$build" | head -n1 | sed 's/^/- /; s/(goal < 1%)$/(goal under 1%)/'
+  head -n1 <<<"$out" | awk '{
+    sub(/ \(goal < 1%\)$/, "")
+    percent = $NF; sub(/%$/, "", percent)
+    printf "- %s (goal under 1%%: %s)\n", $0, (percent + 0 < 1 ? "holds" : "MISSES")
+  }'
 }
 
 run_all | tee "$results"
