@@ -13,6 +13,8 @@ int fuzz_plot_job(const std::uint8_t* data, std::size_t size);
 // The same on a heap as small as the job can start with, so that the paths
 // where a store or the line buffer cannot grow are run too.
 int fuzz_plot_job_small_heap(const std::uint8_t* data, std::size_t size);
+// The whole program with the input as the keys typed.
+int fuzz_console_keys(const std::uint8_t* data, std::size_t size);
 // Lines of number lists, each converted into pin_store or wire_store.
 int fuzz_pdif_lists(const std::uint8_t* data, std::size_t size);
 // A byte stream into the simulated controller's frame decoder and model.
