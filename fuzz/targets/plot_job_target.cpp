@@ -1,5 +1,6 @@
 // The whole plot job on an arbitrary board file, on the test machine: its
 // line answers every motion frame at once and its clock makes waits free.
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,14 +31,19 @@ constexpr std::uint64_t drawing_step_limit = 250'000;
 
 // Watches the link: every motion frame is answered by the test line, so a
 // reply that times out or a byte that is dropped means the program sent
-// something that was not a whole frame. It also keeps the line's record of
-// sent bytes short, at the start of each reply wait, where no frame is half
-// sent.
+// something that was not a whole frame. It reads the frames as the plotter
+// would, checks their header and checksum and adds up their counts, which
+// must come to the pen position the program keeps. It also keeps the line's
+// record of sent bytes short, at the start of each reply wait, where no
+// frame is half sent.
 class LinkWatch : public pc::LinkObserver {
 public:
     explicit LinkWatch(test::ScriptLine& line) : line_(line) {}
 
-    void byte_sent(std::uint32_t, std::uint8_t) override {}
+    void byte_sent(std::uint32_t, std::uint8_t byte) override {
+        frame_[held_++] = byte;
+        if (held_ == frame_.size()) take_frame();
+    }
     void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t, std::uint8_t) override { fuzz_check(false, "a byte was dropped"); }
     void reply_timed_out(std::uint32_t) override { fuzz_check(false, "a reply timed out"); }
@@ -45,8 +51,33 @@ public:
         if (waiting && line_.sent.size() > sent_record_limit) line_.sent.clear();
     }
 
+    void check_position() const {
+        fuzz_check(held_ == 0, "the job ends on a whole frame");
+        fuzz_check(x_ == plotter::pos_x && y_ == plotter::pos_y, "the pen position is the sum of the steps sent");
+    }
+
 private:
+    void take_frame() {
+        held_ = 0;
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < 13; ++i) sum += frame_[i];
+        fuzz_check(frame_[0] == 'A' && frame_[1] == 'Z', "a frame begins with its header");
+        fuzz_check(frame_[13] == ((sum >> 8) & 0xFF) && frame_[14] == (sum & 0xFF), "a frame carries its checksum");
+        const auto count = static_cast<std::int16_t>(frame_[3] | frame_[5] << 8);
+        switch (frame_[2]) {
+            case '1': y_ = static_cast<std::int16_t>(y_ + count); break;
+            case '2': y_ = static_cast<std::int16_t>(y_ - count); break;
+            case '3': x_ = static_cast<std::int16_t>(x_ - count); break;
+            case '4': x_ = static_cast<std::int16_t>(x_ + count); break;
+            default: break;
+        }
+    }
+
     test::ScriptLine& line_;
+    std::array<std::uint8_t, 15> frame_{};
+    std::size_t held_ = 0;
+    std::int16_t x_ = 0;
+    std::int16_t y_ = 0;
 };
 
 // Steps of all drawn lines of the records in wire_store: the staircase to a
@@ -102,6 +133,7 @@ int run_plot_job(const std::uint8_t* data, std::size_t size, std::size_t heap_li
     fuzz_check(std::filesystem::exists(tm.dir / "p_pars_2.log"), "p_pars_2.log exists");
     fuzz_check(std::filesystem::exists(tm.dir / "p_parser.log"), "p_parser.log exists");
     fuzz_check(tm.machine.heap.blocks() == 0 && tm.machine.heap.in_use() == 0, "the job releases its memory");
+    watch.check_position();
     tm.machine.observer = nullptr;
     return 0;
 }
