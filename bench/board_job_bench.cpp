@@ -45,6 +45,11 @@ void plot_job_of_board(benchmark::State& state) {
     // One job untimed first: the line's record of sent bytes keeps its room
     // from then on, and the board file is in the page cache.
     run_job();
+    // The job shows text only when it fails: then there is nothing to time.
+    if (const std::string shown = tm.row_text(1); shown.find_first_not_of(' ') != std::string::npos) {
+        state.SkipWithError(("the job failed: " + shown).c_str());
+        return;
+    }
     const std::size_t frames = tm.line.sent.size() / frame_bytes;
     tm.line.clear_sent();
     for (auto _ : state) {
