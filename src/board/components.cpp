@@ -183,10 +183,17 @@ State step(ComponentRun& run, State state) {
     return State::done;
 }
 
-void close_files(ComponentRun& run) {
-    if (run.board) pc::fclose(run.board);
-    if (run.log) pc::fclose(run.log);
-}
+// The machine may end the program inside a pass (the host does so on a
+// signal, while a pad is drawn): the run's buffer and files go back on the
+// way out all the same, so that the log is closed with what was written.
+struct RunEnd {
+    ComponentRun& run;
+    ~RunEnd() {
+        release_line_buffer(run.line);
+        if (run.board) pc::fclose(run.board);
+        if (run.log) pc::fclose(run.log);
+    }
+};
 
 // The pin at (x, y) of an instance placed at (x0, y0), turned by the
 // rotation code: 1 is a quarter turn counter-clockwise, with y up.
@@ -226,21 +233,18 @@ void plot_component_pins(pc::File* log) {
 
 void read_components(const char* path) {
     ComponentRun run;
+    const RunEnd end{run};
     run.board = pc::fopen(path, "rt");
     run.log = pc::fopen(components_log, "wt");
     if (!run.board || !run.log) {
         say(run.board ? log_open_error : file_open_error);
-        close_files(run);
         return;
     }
     if (!obtain_line_buffer(run.line)) {
         say(no_memory_board_cut);
-        close_files(run);
         return;
     }
     for (State state = State::search; state != State::done;) state = step(run, state);
-    release_line_buffer(run.line);
-    close_files(run);
     if (run.out_of_memory) say(no_memory_board_cut);
 }
 

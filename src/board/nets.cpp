@@ -143,10 +143,17 @@ bool net_block(NetRun& run) {
     return true;
 }
 
-void close_files(NetRun& run) {
-    if (run.board) pc::fclose(run.board);
-    if (run.log) pc::fclose(run.log);
-}
+// The program may end inside the pass (the host's heap failing the outline
+// text): the run's buffer and files go back on the way out all the same, so
+// that the log is closed with what was written.
+struct RunEnd {
+    NetRun& run;
+    ~RunEnd() {
+        release_line_buffer(run.line);
+        if (run.board) pc::fclose(run.board);
+        if (run.log) pc::fclose(run.log);
+    }
+};
 
 }  // namespace
 
@@ -154,16 +161,15 @@ void close_files(NetRun& run) {
 // does: the final count line is written and both files are closed.
 void read_nets(const char* path) {
     NetRun run;
+    const RunEnd end{run};
     run.board = pc::fopen(path, "rt");
     run.log = pc::fopen(nets_log, "wt");
     if (!run.board || !run.log) {
         say(run.board ? log_open_error : file_open_error);
-        close_files(run);
         return;
     }
     if (!obtain_line_buffer(run.line)) {
         say(no_memory_board_cut);
-        close_files(run);
         return;
     }
     if (seek_block(run, "{ANNOTATE") && annotation_block(run) && seek_block(run, "{NET_DEF")) {
@@ -171,8 +177,6 @@ void read_nets(const char* path) {
         net_block(run);
     }
     pc::fprintf(run.log, "\nобщее количество проводников (net): %i\n"_cp866, static_cast<int>(wire_count));
-    release_line_buffer(run.line);
-    close_files(run);
     if (run.out_of_memory) say(no_memory_board_cut);
 }
 
