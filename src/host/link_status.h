@@ -1,9 +1,12 @@
 // What the host knows of the link for its status line and its shutdown:
-// frames sent, time-outs, whether a reply or pause is under way. Every
-// event is passed on to the next observer (the trace), if any.
+// frames sent, replies, time-outs, whether a reply or pause is under way,
+// and where the plot job stands. Every event is passed on to the next
+// observer (the trace), if any.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "pc/link_observer.h"
@@ -14,10 +17,14 @@ struct LinkCounts {
     std::uint64_t frames = 0;  // 15 bytes offered each, sent or dropped
     std::uint64_t bytes_offered = 0;
     std::uint64_t bytes_dropped = 0;
-    std::uint64_t bytes_received = 0;
+    std::uint64_t bytes_received = 0;  // the controller answers with one byte
     std::uint64_t timeouts = 0;
+    std::uint32_t last_frame_tick = 0;  // when the last whole frame went out
     bool waiting_reply = false;
     bool pausing = false;
+    bool job_running = false;
+    std::uint64_t job_first_frame = 0;  // frames before the job started
+    std::uint32_t job_start_tick = 0;
 };
 
 class LinkStatus : public pc::LinkObserver {
@@ -30,19 +37,33 @@ public:
     void reply_timed_out(std::uint32_t tick) override;
     void reply_wait(std::uint32_t tick, bool waiting) override;
     void pausing(std::uint32_t tick, bool paused) override;
+    void job(std::uint32_t tick, bool running) override;
+
+    // Told last of a job's start and end, once the counts say so.
+    std::function<void(std::uint32_t tick, bool running)> on_job;
 
     const LinkCounts& counts() const { return counts_; }
     // Part of a frame has gone out; a stop frame now would land inside it.
     bool mid_frame() const;
 
 private:
-    void offered();
+    void offered(std::uint32_t tick);
 
     pc::LinkObserver* next_;
     LinkCounts counts_;
 };
 
-// "/dev/ttyS1  frames 12  time-outs 1  waiting for reply"
-std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone);
+// The plot job as the status line shows it: frames sent since it started,
+// out of the total when known, and the time left when known.
+struct JobProgress {
+    std::uint64_t frames = 0;
+    std::optional<std::uint64_t> total;
+    std::optional<std::uint32_t> ticks_left;
+};
+
+// "/dev/ttyS1  frames 12  replies 11  time-outs 1  awaiting reply";
+// during a job "simulated  frames 120/364  1:02 left  replies 119 ...".
+std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone,
+                        const std::optional<JobProgress>& job = std::nullopt);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // simulated plotter) and the clock, runs the program, and gives it all back.
 #include <langinfo.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -12,19 +13,23 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/plot_job.h"
 #include "console/main_program.h"
+#include "host/dry_run.h"
 #include "host/host_keyboard.h"
 #include "host/link_status.h"
 #include "host/options.h"
 #include "host/real_clock.h"
 #include "host/screen_dump.h"
 #include "host/serial_device.h"
+#include "host/serial_ports.h"
 #include "host/signals.h"
 #include "host/sim_line.h"
+#include "host/status_throttle.h"
 #include "host/stop_frame.h"
 #include "host/terminal.h"
 #include "host/trace_file.h"
@@ -35,10 +40,11 @@
 
 namespace {
 
-constexpr int exit_failure = 1;
-constexpr int exit_usage = 2;
-constexpr int exit_keys_ran_out = 3;
-constexpr int exit_signal_base = 128;
+using host::exit_failure;
+using host::exit_keys_ran_out;
+using host::exit_signal_base;
+using host::exit_success;
+using host::exit_usage;
 
 // What the run holds; the machine's hooks reach it from here.
 struct Run {
@@ -46,6 +52,7 @@ struct Run {
     std::unique_ptr<pc::Clock> clock;
     std::unique_ptr<host::HostLine> line;
     host::SimLine* sim = nullptr;
+    sim::Settings sim_settings;  // the simulated plotter's, and the dry run's
     std::ofstream trace_out;
     std::unique_ptr<host::TraceFile> trace;
     std::unique_ptr<host::LinkStatus> status;
@@ -53,6 +60,8 @@ struct Run {
     std::string alert;  // shown to the operator until the end
     std::uint32_t drawn_tick = UINT32_MAX;
     std::uint64_t svg_frames = 0;  // frames the drawing last written had seen
+    host::StatusThrottle status_shown;
+    pc::Machine* machine = nullptr;
 };
 
 Run run;
@@ -71,10 +80,38 @@ void tell_operator(const std::string& message) {
     if (run.options.headless) std::cerr << "plotter: " << message << '\n';
 }
 
-void draw_terminal() {
+std::uint64_t real_time_us() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The job's frames so far, out of the dry run's total once it is known,
+// with the time left that follows from it.
+std::optional<host::JobProgress> job_progress() {
+    const host::LinkCounts& c = run.status->counts();
+    if (!c.job_running) return std::nullopt;
+    host::JobProgress progress;
+    progress.frames = c.frames - c.job_first_frame;
+    if (host::poll_dry_run() != host::DryRunState::done) return progress;
+    const host::JobEstimate& estimate = host::dry_run_estimate();
+    host::JobPace pace;
+    pace.frames = progress.frames;
+    pace.last_frame_tick = progress.frames == 0 ? 0 : c.last_frame_tick - c.job_start_tick;
+    pace.now_tick = now_tick() - c.job_start_tick;
+    progress.total = estimate.frames;
+    progress.ticks_left = host::time_left_ticks(estimate, pace);
+    return progress;
+}
+
+// `about_to_wait`: nothing may be drawn for a while, so the newest status
+// shows now rather than when its turn comes.
+void draw_terminal(bool about_to_wait) {
     if (!host::terminal_active()) return;
-    const bool gone = run.line->gone();
-    host::terminal_draw(pc::machine().screen, host::status_text(run.line->name(), run.status->counts(), gone),
+    const std::string status =
+        host::status_text(run.line->name(), run.status->counts(), run.line->gone(), job_progress());
+    host::terminal_draw(pc::machine().screen,
+                        host::throttled_status(run.status_shown, status, real_time_us(), about_to_wait),
                         run.alert);
 }
 
@@ -117,12 +154,12 @@ void on_idle() {
     const std::uint32_t tick = now_tick();
     if (tick == run.drawn_tick) return;
     run.drawn_tick = tick;
-    draw_terminal();
+    draw_terminal(false);
 }
 
 void before_key_read() {
     check_signals();
-    draw_terminal();
+    draw_terminal(true);
     write_drawing_if_changed();
     if (run.trace) run.trace->flush();
 }
@@ -142,8 +179,18 @@ void wait_for_keys(host::KeyBytes& keys) {
                 break;
         }
         check_signals();
-        draw_terminal();
+        draw_terminal(true);
     }
+}
+
+// While the job runs, a dry run of it (only worth its CPU when a terminal
+// shows the result) tells the job's total and time.
+void on_job(std::uint32_t, bool running) {
+    if (!running) {
+        host::stop_dry_run();
+        return;
+    }
+    if (host::terminal_active()) host::start_dry_run(*run.machine, run.sim_settings);
 }
 
 std::string open_outputs() {
@@ -154,6 +201,7 @@ std::string open_outputs() {
         run.trace = std::make_unique<host::TraceFile>(run.trace_out);
     }
     run.status = std::make_unique<host::LinkStatus>(run.trace.get());
+    run.status->on_job = on_job;
     if (!o.screen.empty()) {
         run.screen_out.open(o.screen, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!run.screen_out) return "cannot write screen file " + o.screen + ": " + std::strerror(errno);
@@ -168,9 +216,8 @@ std::string open_line() {
             run.clock = std::make_unique<pc::VirtualClock>();
         else
             run.clock = std::make_unique<host::RealClock>();
-        sim::Settings settings;
-        settings.step_rate = o.step_rate;
-        auto line = std::make_unique<host::SimLine>(*run.clock, settings);
+        run.sim_settings.step_rate = o.step_rate;
+        auto line = std::make_unique<host::SimLine>(*run.clock, run.sim_settings);
         run.sim = line.get();
         run.line = std::move(line);
         std::string error;
@@ -201,6 +248,7 @@ void set_up_drives(pc::DosDrives& drives) {
 }
 
 void set_up_machine(pc::Machine& m, host::HostKeyboard& keyboard) {
+    run.machine = &m;
     m.clock = run.clock.get();
     m.uart.attach(run.line.get());
     m.observer = run.status.get();
@@ -209,13 +257,17 @@ void set_up_machine(pc::Machine& m, host::HostKeyboard& keyboard) {
     set_up_drives(m.drives);
 }
 
-// Runs the program; a failure of our own still stops the plotter.
+// Runs the program; a failure of our own still stops the plotter. A dry
+// run's child has no business with the plotter or the terminal: whatever
+// ends its job early ends it.
 int run_program() {
     try {
         return console::main_program();
     } catch (const pc::Halt& halt) {
+        if (host::in_dry_run()) host::abandon_dry_run();
         return halt.exit_code;
     } catch (const std::exception& e) {
+        if (host::in_dry_run()) host::abandon_dry_run();
         host::send_stop_frame(*run.line, *run.clock, run.status.get());
         run.alert = std::string("stopped after an internal error: ") + e.what();
         return exit_failure;
@@ -239,6 +291,7 @@ std::string statistics_line() {
 
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void finish(const pc::Machine& m) {
+    host::stop_dry_run();
     if (run.screen_out.is_open()) run.screen_out << host::screen_dump(m.screen) << std::flush;
     std::string svg_error;
     if (run.sim && !write_drawing(svg_error)) run.alert = svg_error;
@@ -270,6 +323,13 @@ int run_plotter() {
     return code;
 }
 
+int list_ports() {
+    const std::vector<host::SerialPort> ports = host::list_serial_ports(host::DeviceTree{});
+    if (ports.empty()) std::cerr << "plotter: no serial ports found\n";
+    for (const host::SerialPort& port : ports) std::cout << host::port_line(port) << '\n';
+    return exit_success;
+}
+
 // The terminal shows cells as Unicode through the locale. A bare C locale
 // usually means one was never set, not that the terminal is ASCII-only (in
 // which nothing of the Russian screen could show), so take UTF-8 then.
@@ -286,12 +346,13 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) return usage_error(parsed.error);
     if (parsed.options.help) {
         host::print_help(std::cout);
-        return 0;
+        return exit_success;
     }
     if (parsed.options.version) {
         host::print_version(std::cout);
-        return 0;
+        return exit_success;
     }
+    if (parsed.options.list_ports) return list_ports();
     run.options = parsed.options;
     host::install_signal_handlers();
     return run_plotter();

@@ -83,8 +83,9 @@ std::string number_text(double value) {
     return out.str();
 }
 
-// Columns of the help text.
+// Columns of the help text, and where the meanings of the exit statuses start.
 constexpr std::size_t help_width = 79;
+constexpr std::size_t exit_status_indent = 10;
 
 constexpr OptionSpec option_table[] = {
     {.name = "serial",
@@ -139,6 +140,9 @@ constexpr OptionSpec option_table[] = {
      .help = "host file that the plot job reads instead of its board file",
      .default_of = [] { return std::string(board::board_file); },
      .parse = set_board},
+    {.name = "list-ports",
+     .help = "list the serial devices of this machine, one a line, and exit",
+     .flag = &Options::list_ports},
     {.name = "help", .help = "show this help and exit", .flag = &Options::help},
     {.name = "version", .help = "show the version and exit", .flag = &Options::version},
 };
@@ -231,8 +235,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         parsed.error = take_option(args, i, parsed.options, seen);
         if (!parsed.error.empty()) return parsed;
     }
-    if (!parsed.options.help && !parsed.options.version)
-        parsed.error = check_combinations(parsed.options, seen);
+    const Options& o = parsed.options;
+    if (!o.help && !o.version && !o.list_ports) parsed.error = check_combinations(o, seen);
     return parsed;
 }
 
@@ -240,21 +244,46 @@ void print_help(std::ostream& out) {
     out << "Usage: plotter [OPTION]...\n"
            "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
            "line, or a simulated one that draws what the plotter would draw.\n\n";
+    const std::vector<OptionHelp> options = option_help();
     std::size_t width = 0;
-    for (const OptionSpec& entry : option_table)
-        width =
-            std::max(width, std::strlen(entry.name) + (entry.argument ? std::strlen(entry.argument) + 1 : 0));
+    for (const OptionHelp& o : options)
+        width = std::max(width, o.name.size() + (o.argument.empty() ? 0 : o.argument.size() + 1));
     const std::size_t indent = width + 6;
-    for (const OptionSpec& entry : option_table) {
-        std::string left = std::string("  --") + entry.name;
-        if (entry.argument) left += std::string(" ") + entry.argument;
+    for (const OptionHelp& o : options) {
+        std::string left = "  --" + o.name;
+        if (!o.argument.empty()) left += " " + o.argument;
         out << left << std::string(indent - left.size(), ' ');
-        print_wrapped(out, described(entry), indent, indent);
+        print_wrapped(out, o.text, indent, indent);
     }
     out << "\nKey names for --keys: ";
     print_wrapped(out, key_names() + ".", 2, 22);
-    out << "\nExit status: 0 after the menu's exit command, 2 for a bad option or serial\n"
-           "device, 3 when --headless runs out of keys, 128+N on signal N.\n";
+    out << "\nExit status:\n";
+    for (const ExitStatusHelp& e : exit_status_help()) {
+        const std::string left = "  " + e.status;
+        out << left << std::string(exit_status_indent - left.size(), ' ');
+        print_wrapped(out, e.meaning, exit_status_indent, exit_status_indent);
+    }
+}
+
+std::vector<OptionHelp> option_help() {
+    std::vector<OptionHelp> help;
+    for (const OptionSpec& spec : option_table)
+        help.push_back({spec.name, spec.argument ? spec.argument : "", described(spec)});
+    return help;
+}
+
+std::vector<ExitStatusHelp> exit_status_help() {
+    const std::string signal_base = std::to_string(exit_signal_base);
+    return {
+        {std::to_string(exit_success), "after the menu's exit command, and after --help, --version and "
+                                       "--list-ports"},
+        {std::to_string(exit_failure), "an internal error ended the run (the plotter was sent the stop frame)"},
+        {std::to_string(exit_usage), "a bad option, or a serial device, terminal or file that cannot be used"},
+        {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
+        {signal_base + "+N", "ended by signal N (" + signal_base +
+                                 "+2 for SIGINT, +15 for SIGTERM, +1 for SIGHUP); the plotter was sent "
+                                 "the stop frame"},
+    };
 }
 
 void print_version(std::ostream& out) { out << "plotter " << PLOTTER_VERSION << '\n'; }

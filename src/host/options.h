@@ -1,5 +1,5 @@
-// The host's command line: one table of options, from which both the parser
-// and the --help text come.
+// The host's command line: one table of options, from which the parser, the
+// --help text and the manual page come, and the exit statuses they describe.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,12 @@ inline constexpr const char* default_svg = "plot.svg";
 // Steps per second of the simulated plotter when --step-rate is not given:
 // 0, every motion done at once, as plotter-sim does by default.
 inline constexpr double default_step_rate = 0;
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+inline constexpr int exit_keys_ran_out = 3;
+inline constexpr int exit_signal_base = 128;
 
 // A DOS drive letter mapped to a host folder by --drive L=DIR.
 struct DriveMapping {
@@ -33,6 +39,7 @@ struct Options {
     bool fast = false;
     std::vector<DriveMapping> drives;
     std::string board;
+    bool list_ports = false;
     bool help = false;
     bool version = false;
 };
@@ -47,5 +54,20 @@ ParsedOptions parse_options(const std::vector<std::string>& args);  // args with
 
 void print_help(std::ostream& out);
 void print_version(std::ostream& out);
+
+// One option as the help and the manual page describe it.
+struct OptionHelp {
+    std::string name;      // without the leading "--"
+    std::string argument;  // empty for a flag
+    std::string text;      // with its default and its needs, if any
+};
+std::vector<OptionHelp> option_help();
+
+// One exit status and when the program ends with it.
+struct ExitStatusHelp {
+    std::string status;  // "0", "128+N"
+    std::string meaning;
+};
+std::vector<ExitStatusHelp> exit_status_help();
 
 }  // namespace host

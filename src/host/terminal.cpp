@@ -42,14 +42,58 @@ std::size_t leave_length = 0;
 // The colour pair of each curses foreground and background, -1 until made.
 short colour_pairs[16][16];
 short next_pair = 1;
+// The title carries the status while the terminal has no row for it. The
+// title found is saved on the terminal's title stack (xterm's window
+// operations 22 and 23) before the first change and put back at the end; a
+// terminal without the stack is left with an empty title.
+constexpr const char* save_title = "\033[22;2t";
+constexpr const char* restore_title = "\033[23;2t";
+bool title_taken = false;
+std::string title_shown;
+
+void append_bytes(const char* bytes) {
+    const std::size_t n = std::strlen(bytes);
+    if (leave_length + n >= sizeof leave_sequence) return;
+    std::memcpy(leave_sequence + leave_length, bytes, n);
+    leave_length += n;
+}
 
 void append_capability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    const std::size_t n = std::strlen(value);
-    if (leave_length + n >= sizeof leave_sequence) return;
-    std::memcpy(leave_sequence + leave_length, value, n);
-    leave_length += n;
+    append_bytes(value);
+}
+
+// Straight to the terminal, after curses has flushed what it drew.
+void write_out(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string title_given_back() { return title_sequence("") + restore_title; }
+
+void show_title(const std::string& text) {
+    if (!title_taken) {
+        if (text.empty()) return;
+        write_out(save_title);
+        title_taken = true;
+        append_bytes(title_given_back().c_str());
+    }
+    if (text == title_shown) return;
+    write_out(title_sequence(text));
+    title_shown = text;
+}
+
+void give_title_back() {
+    if (!title_taken) return;
+    write_out(title_given_back());
+    title_taken = false;
+    title_shown.clear();
 }
 
 void restore_after_crash() {
@@ -186,9 +230,16 @@ void terminal_close() {
     session = nullptr;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
     std::fflush(stdout);
+    give_title_back();
 }
 
 bool terminal_active() { return session != nullptr; }
+
+void terminal_abandon() {
+    session = nullptr;
+    title_taken = false;
+    leave_length = 0;
+}
 
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) {
     if (!session) return;
@@ -209,9 +260,11 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
     drawn.host_line = line;
     drawn.valid = true;
     changed |= place_cursor(screen, overlay ? line_row : -1);
-    if (!changed) return;
-    if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
-    refresh();
+    if (changed) {
+        if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
+        refresh();
+    }
+    show_title(own_row ? std::string() : status);
 }
 
 KeyWait terminal_wait_keys(KeyBytes& keys) {
@@ -240,6 +293,15 @@ std::string host_line_text(int rows, int cols, const std::string& status, const 
     const std::string& detail = rows > pc::screen_rows ? status : alert;
     if (!detail.empty()) text += (text.empty() ? "" : " | ") + detail;
     return text;
+}
+
+std::string title_sequence(const std::string& text) {
+    std::string sequence = "\033]2;";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        sequence += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return sequence + "\007";
 }
 
 }  // namespace host

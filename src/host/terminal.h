@@ -20,10 +20,13 @@ bool terminal_open(std::string& error);
 // Gives the terminal back in the state it was found in; safe to call twice.
 void terminal_close();
 bool terminal_active();
+// Forgets the terminal without a byte to it: for a forked child, whose
+// parent still owns the terminal.
+void terminal_abandon();
 
 // Draws the cells, cursor and host line that changed since the last call.
-// `status` shows under the screen when the terminal has a row to spare;
-// `alert` shows even when it has not.
+// `status` shows under the screen when the terminal has a row to spare, and
+// in the terminal's title when it has not; `alert` shows even then.
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
 
 enum class KeyWait { keys, woken, hangup };
@@ -35,5 +38,9 @@ KeyWait terminal_wait_keys(KeyBytes& keys);
 // does not fit, then the status (if there is a row for it) or the alert.
 // Empty when nothing is to be shown.
 std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert);
+
+// The escape that sets the terminal's title (OSC 2) to `text`, its control
+// characters shown as '?' so that none can end the sequence early.
+std::string title_sequence(const std::string& text);
 
 }  // namespace host

@@ -1,0 +1,215 @@
+#include "host/dry_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "host/sim_line.h"
+#include "host/terminal.h"
+#include "pc/virtual_clock.h"
+#include "sim/frame_decoder.h"
+
+namespace host {
+
+namespace {
+
+// Below the niceness of the real job, which must not wait for its estimate.
+constexpr int child_niceness = 10;
+
+using steady = std::chrono::steady_clock;
+
+// The parent's side.
+pid_t child = -1;
+bool reaped = true;
+int report_fd = -1;
+unsigned char report[sizeof(JobEstimate)];
+std::size_t report_length = 0;
+steady::time_point started;
+DryRunState state = DryRunState::none;
+JobEstimate estimate;
+std::filesystem::path scratch;
+
+// The child's side.
+bool is_child = false;
+int child_report_fd = -1;
+
+// Counts the frames the child's job sends and ends the child at the job's end.
+class FrameClock : public pc::LinkObserver {
+public:
+    explicit FrameClock(std::uint32_t start_tick) : start_tick_(start_tick) {}
+
+    void byte_sent(std::uint32_t tick, std::uint8_t) override { offered(tick); }
+    void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
+    void byte_received(std::uint32_t, std::uint8_t) override {}
+    void reply_timed_out(std::uint32_t) override {}
+    void job(std::uint32_t tick, bool running) override {
+        if (running) abandon_dry_run();  // a job inside the job: not the one measured
+        const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
+        const bool written = ::write(child_report_fd, &e, sizeof e) == static_cast<ssize_t>(sizeof e);
+        ::_exit(written ? 0 : 1);
+    }
+
+private:
+    void offered(std::uint32_t tick) {
+        if (++bytes_ % sim::frame_size == 0) frame_ticks_.push_back(tick - start_tick_);
+    }
+
+    std::uint32_t start_tick_;
+    std::uint64_t bytes_ = 0;
+    std::vector<std::uint32_t> frame_ticks_;
+};
+
+// The plot job reads no key; should anything ask, the dry run is over.
+class NoKeys : public pc::Keyboard {
+public:
+    std::uint8_t read() override { abandon_dry_run(); }
+};
+
+// Nothing of the child may reach the terminal, even a sanitizer's report,
+// and the terminal's signals end it rather than set the parent's flags.
+void cut_off_from_terminal() {
+    terminal_abandon();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (null > 2) ::close(null);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) ::signal(sig, SIG_DFL);
+}
+
+void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t start_tick, pid_t parent) {
+    is_child = true;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent went before the line above
+    cut_off_from_terminal();
+    [[maybe_unused]] const int niceness = ::nice(child_niceness);
+    // The child's pieces last until it _exits, which runs no destructors.
+    auto* clock = new pc::VirtualClock;
+    clock->advance_us(m.clock->now_us());
+    auto* line = new SimLine(*clock, settings);
+    line->configure(m.uart.settings());
+    m.clock = clock;
+    m.uart.attach(line);
+    m.observer = new FrameClock(start_tick);
+    m.keyboard = new NoKeys;
+    m.on_idle = nullptr;
+    m.drives.set_current(scratch);
+}
+
+bool make_scratch_folder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "plotter-dry-run-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr) return false;
+    scratch = pattern;
+    return true;
+}
+
+void remove_scratch_folder() {
+    if (scratch.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    scratch.clear();
+}
+
+void reap(bool wait) {
+    if (reaped || child <= 0) return;
+    int status = 0;
+    pid_t got;
+    do {
+        got = ::waitpid(child, &status, wait ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    reaped = got != 0;
+}
+
+void end_child(DryRunState outcome) {
+    if (!reaped) ::kill(child, SIGKILL);
+    reap(true);
+    if (report_fd >= 0) ::close(report_fd);
+    report_fd = -1;
+    child = -1;
+    remove_scratch_folder();
+    state = outcome;
+}
+
+// Takes what the pipe holds; true once the report is whole or the pipe has
+// closed without it.
+bool read_report() {
+    for (;;) {
+        const ssize_t n = ::read(report_fd, report + report_length, sizeof report - report_length);
+        if (n > 0) {
+            report_length += static_cast<std::size_t>(n);
+            if (report_length == sizeof report) return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n == 0;
+    }
+}
+
+}  // namespace
+
+void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
+    stop_dry_run();
+    state = DryRunState::failed;
+    int fds[2];
+    if (!make_scratch_folder()) return;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        remove_scratch_folder();
+        return;
+    }
+    const std::uint32_t start_tick = pc::ticks_at(m.clock->now_us());
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        child_report_fd = fds[1];
+        set_up_child(m, settings, start_tick, parent);
+        return;
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        remove_scratch_folder();
+        return;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    child = pid;
+    reaped = false;
+    report_fd = fds[0];
+    report_length = 0;
+    started = steady::now();
+    state = DryRunState::running;
+}
+
+DryRunState poll_dry_run() {
+    if (state != DryRunState::running) return state;
+    if (read_report()) {
+        const bool complete = report_length == sizeof report;
+        if (complete) std::memcpy(&estimate, report, sizeof estimate);
+        end_child(complete ? DryRunState::done : DryRunState::failed);
+    } else if (steady::now() - started > std::chrono::milliseconds(dry_run_limit_ms)) {
+        end_child(DryRunState::failed);
+    }
+    return state;
+}
+
+const JobEstimate& dry_run_estimate() { return estimate; }
+
+void stop_dry_run() {
+    if (child > 0) end_child(DryRunState::none);
+    state = DryRunState::none;
+}
+
+bool in_dry_run() { return is_child; }
+
+void abandon_dry_run() { ::_exit(1); }
+
+}  // namespace host

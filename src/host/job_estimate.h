@@ -1,0 +1,54 @@
+// How long the plot job will take: what a dry run of it learnt (its frames
+// and when, in simulated time, each hundredth of them had gone out), and the
+// time left that follows from that and from the pace of the run so far.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Checkpoints 0..100: the job at 0 %, 1 %, ... 100 % of its frames.
+inline constexpr std::size_t estimate_checkpoints = 101;
+
+// Ticks are the PC timer's (18.2 a second), counted from the job's start.
+struct JobEstimate {
+    std::uint64_t frames = 0;
+    std::uint32_t ticks = 0;  // the whole job, to its end
+    // at_tick[i]: when frame checkpoint_frame(i) had gone out.
+    std::array<std::uint32_t, estimate_checkpoints> at_tick{};
+};
+
+// The frame that checkpoint i stands for: i hundredths of the job's frames.
+std::uint64_t checkpoint_frame(const JobEstimate& estimate, std::size_t i);
+
+// The estimate of a job whose k-th frame (k from 1) went out at
+// frame_ticks[k - 1] and which ended at `end_tick`.
+JobEstimate estimate_from(const std::vector<std::uint32_t>& frame_ticks, std::uint32_t end_tick);
+
+// When the dry run had sent `frames` frames, between checkpoints taken as
+// going at an even pace.
+std::uint32_t expected_tick(const JobEstimate& estimate, std::uint64_t frames);
+
+// Where the run stands, in ticks since the job started.
+struct JobPace {
+    std::uint64_t frames = 0;   // frames the job has sent
+    std::uint32_t last_frame_tick = 0;  // when the last of them went out
+    std::uint32_t now_tick = 0;
+};
+
+// The dry run's time for the part still to do, stretched by how much slower
+// (or faster) than the dry run the run has gone up to its last frame, less
+// the time since that frame. The stretch is 1 until the dry run's time for
+// the part done reaches pace_basis_ticks, so that the first frames, whose
+// timing says little, do not swing the estimate.
+std::uint32_t time_left_ticks(const JobEstimate& estimate, const JobPace& pace);
+inline constexpr std::uint32_t pace_basis_ticks = 91;  // 5 s
+
+// "0:07", "12:34", "1:02:03": whole seconds of `ticks`.
+std::string duration_text(std::uint32_t ticks);
+
+}  // namespace host
