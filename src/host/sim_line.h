@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "host/host_line.h"
 #include "pc/clock.h"
@@ -28,10 +29,18 @@ public:
     const sim::Controller& controller() const { return controller_; }
 
 private:
+    struct Incoming {
+        std::uint64_t arrives_us;
+        std::uint8_t byte;
+    };
+    void take_answers();
+
     pc::Clock& clock_;
     sim::Controller controller_;
     std::uint64_t byte_time_us_ = 0;  // 0 until the line has a baud rate
-    std::uint64_t wire_free_us_ = 0;  // when the byte on the wire has gone out
+    std::uint64_t wire_free_us_ = 0;  // when the last byte written has gone out
+    std::uint64_t back_free_us_ = 0;  // when the last answer has come in
+    std::deque<Incoming> incoming_;   // answers on the wire back
 };
 
 // How long one byte takes on a line with these settings (start bit, data,

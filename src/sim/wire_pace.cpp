@@ -6,8 +6,9 @@ namespace sim {
 
 std::uint64_t paced_rx_us(WirePace& pace, std::uint64_t now_us) {
     if (!pace.on) return now_us;
-    pace.rx_last_us = pace.rx_started ? std::max(now_us, pace.rx_last_us + byte_time_us) : now_us;
-    pace.rx_started = true;
+    // A byte is in once its last bit has crossed the line, and a burst
+    // crosses it one byte after another.
+    pace.rx_last_us = std::max(now_us, pace.rx_last_us) + byte_time_us;
     return pace.rx_last_us;
 }
 

@@ -14,7 +14,6 @@ struct WirePace {
     bool on = false;
     std::uint64_t rx_last_us = 0;   // when the last received byte counts as in
     std::uint64_t tx_free_us = 0;   // when the line back is free again
-    bool rx_started = false;
 };
 
 // When a byte read at `now_us` counts as received.

@@ -56,7 +56,7 @@ TEST(Headless, JogsAndGoToOriginThenKeysRunOut) {
               "1 < 06\n"
               "1 > 41 5A 33 28 50 00 00 00 00 00 00 00 00 01 46  # carriage_left 40 speed 80\n"
               "1 < 06\n"
-              "1 > 41 5A 37 00 00 00 00 00 00 00 00 00 00 00 D2  # carriage_free\n");
+              "2 > 41 5A 37 00 00 00 00 00 00 00 00 00 00 00 D2  # carriage_free\n");
 
     const std::vector<std::string> screen = lines_of(dir.read("screen.txt"));
     ASSERT_EQ(screen.size(), 51u);

@@ -31,14 +31,17 @@ TEST(ByteTime, CountsStartParityAndStopBits) {
 
 const std::uint8_t rails_forward_40[15] = {0x41, 0x5A, 0x31, 0x28, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x44};
 
-TEST(SimLine, OneByteOnTheWireAtATime) {
+// One byte on the wire and one in the holding register behind it.
+TEST(SimLine, HoldingRegisterTakesOneByteBehindTheWire) {
     pc::VirtualClock clock;
     host::SimLine line(clock, {});
     line.configure(line_9600_8n1());
     ASSERT_TRUE(line.tx_ready());
     line.tx(0x41);
+    ASSERT_TRUE(line.tx_ready());
+    line.tx(0x5A);
     EXPECT_FALSE(line.tx_ready());
-    EXPECT_EQ(line.next_event_us(), 1042u);
+    EXPECT_EQ(line.next_event_us(), 1042u);  // the first byte is out, the second goes on the wire
     clock.advance_us(1041);
     EXPECT_FALSE(line.tx_ready());
     clock.advance_us(1);
@@ -56,9 +59,13 @@ TEST(SimLine, AnswerComesWhenTheMotionIsDone) {
         ASSERT_TRUE(line.tx_ready());
         line.tx(b);
     }
-    const std::uint64_t answer_at = 15 * 1042 + 400'000;
-    EXPECT_EQ(line.next_event_us(), 15 * 1042u);  // the last byte still on the wire
+    // The last byte is in at 15 byte times, the motion takes 0.4 s, and the
+    // answer byte takes its own byte time back.
+    const std::uint64_t answer_at = 16 * 1042 + 400'000;
+    EXPECT_EQ(line.next_event_us(), 14 * 1042u);  // the holding register empties
     clock.wait_until(15 * 1042, -1, 0);
+    EXPECT_EQ(line.next_event_us(), answer_at - 1042);
+    clock.wait_until(answer_at - 1042, -1, 0);
     EXPECT_EQ(line.next_event_us(), answer_at);
     clock.wait_until(answer_at - 1, -1, 0);
     EXPECT_FALSE(line.rx_ready());
@@ -84,8 +91,8 @@ TEST(SimLine, MotionCommandTakesWireAndMotionTime) {
 
     plotter::uart_open();
     plotter::rails_forward(40, 80);
-    EXPECT_EQ(clock.now(), 15 * 1042u + 400'000u);
-    EXPECT_EQ(pc::bios_ticks(), 7u);  // 0.416 s at 18.2 ticks a second
+    EXPECT_EQ(clock.now(), 16 * 1042u + 400'000u);
+    EXPECT_EQ(pc::bios_ticks(), 7u);  // 0.417 s at 18.2 ticks a second
     EXPECT_EQ(plotter::pos_y, 40);
     EXPECT_EQ(line.controller().stats().replies_sent, 1u);
 }

@@ -40,7 +40,7 @@ TEST(StopFrame, ReachesTheController) {
     EXPECT_EQ(line.controller().stats().frames, 1u);
     EXPECT_EQ(status.counts().frames, 1u);
     EXPECT_EQ(status.counts().bytes_dropped, 0u);
-    EXPECT_EQ(clock.now(), 14 * 1042u);  // the last byte is on its way
+    EXPECT_EQ(clock.now(), 13 * 1042u);  // the last byte waits in the holding register
 }
 
 TEST(StopFrame, BusyTransmitterDropsEachByteAfterTheLinksPutTimeout) {

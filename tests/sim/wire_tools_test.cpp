@@ -47,11 +47,13 @@ TEST(Garble, OffLeavesBytesAlone) {
 
 TEST(WirePace, BurstCountsAsArrivingOneByteTimeApart) {
     sim::WirePace p{.on = true};
-    EXPECT_EQ(sim::paced_rx_us(p, 5'000), 5'000u);
+    // Each byte is in one byte time after it was sent, or after the byte
+    // before it was in.
     EXPECT_EQ(sim::paced_rx_us(p, 5'000), 5'000u + sim::byte_time_us);
     EXPECT_EQ(sim::paced_rx_us(p, 5'000), 5'000u + 2 * sim::byte_time_us);
+    EXPECT_EQ(sim::paced_rx_us(p, 5'000), 5'000u + 3 * sim::byte_time_us);
     // After a pause the line is idle: the byte counts from when it came.
-    EXPECT_EQ(sim::paced_rx_us(p, 90'000), 90'000u);
+    EXPECT_EQ(sim::paced_rx_us(p, 90'000), 90'000u + sim::byte_time_us);
 }
 
 TEST(WirePace, AnswersTakeTheirWireTimeOneAfterAnother) {
