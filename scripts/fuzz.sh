@@ -22,6 +22,7 @@ fi
 targets=(
   "plot_job            plot_job      board    2048"
   "plot_job_small_heap plot_job      board    2048"
+  "board_text_mode     plot_job      board    2048"
   "console_keys        console_keys  keys_pc  512"
   "link_replies        link_replies  -        512"
   "pdif_lists          pdif_lists    lists    4096"

@@ -19,6 +19,9 @@ int fuzz_console_keys(const std::uint8_t* data, std::size_t size);
 int fuzz_pdif_lists(const std::uint8_t* data, std::size_t size);
 // A byte stream into the simulated controller's frame decoder and model.
 int fuzz_sim_frames(const std::uint8_t* data, std::size_t size);
+// The board file read as plain text and as DOS saves it (CR LF, Ctrl-Z at
+// the end): the job must come out the same.
+int fuzz_board_text_mode(const std::uint8_t* data, std::size_t size);
 // A fixed board plotted while the controller answers as the input says.
 int fuzz_link_replies(const std::uint8_t* data, std::size_t size);
 // Command lines of the host program.

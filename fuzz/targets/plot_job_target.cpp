@@ -41,6 +41,7 @@ public:
     explicit LinkWatch(test::ScriptLine& line) : line_(line) {}
 
     void byte_sent(std::uint32_t, std::uint8_t byte) override {
+        hash_ = (hash_ ^ byte) * fnv_prime;
         frame_[held_++] = byte;
         if (held_ == frame_.size()) take_frame();
     }
@@ -50,6 +51,9 @@ public:
     void reply_wait(std::uint32_t, bool waiting) override {
         if (waiting && line_.sent.size() > sent_record_limit) line_.sent.clear();
     }
+
+    // FNV-1a of every byte sent: jobs compare by it without keeping the bytes.
+    std::uint64_t hash() const { return hash_; }
 
     void check_position() const {
         fuzz_check(held_ == 0, "the job ends on a whole frame");
@@ -78,6 +82,8 @@ private:
     std::size_t held_ = 0;
     std::int16_t x_ = 0;
     std::int16_t y_ = 0;
+    static constexpr std::uint64_t fnv_prime = 0x100000001b3;
+    std::uint64_t hash_ = 0xcbf29ce484222325;
 };
 
 // Steps of all drawn lines of the records in wire_store: the staircase to a
@@ -117,33 +123,85 @@ void reset_program_state() {
     board::rotation = 0;
 }
 
-int run_plot_job(const std::uint8_t* data, std::size_t size, std::size_t heap_limit) {
+// What a job left for the operator and the plotter.
+struct JobOutcome {
+    bool ran = false;  // false for a board that draws too much to try
+    std::uint64_t frames_hash = 0;
+    std::string components_log;
+    std::string nets_log;
+    std::string screen;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    bool operator==(const JobOutcome&) const = default;
+};
+
+std::string screen_text(const test::TestMachine& tm) {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += tm.row_text(row) + '\n';
+    return text;
+}
+
+JobOutcome run_plot_job(const std::string& board_text, std::size_t heap_limit) {
     test::TestMachine tm;
     LinkWatch watch(tm.line);
     tm.machine.heap.set_limit(heap_limit);
     reset_program_state();
-    tm.write_file(board_path, std::string(reinterpret_cast<const char*>(data), size));
-    if (board_drawing_steps() > drawing_step_limit) return 0;
+    tm.write_file(board_path, board_text);
+    JobOutcome outcome;
+    if (board_drawing_steps() > drawing_step_limit) return outcome;
     tm.machine.observer = &watch;
 
     board::plot_job();
 
+    tm.machine.observer = nullptr;
     // The job creates both logs whenever it gets its first store, and it
     // gives back every block it obtained.
     fuzz_check(std::filesystem::exists(tm.dir / "p_pars_2.log"), "p_pars_2.log exists");
     fuzz_check(std::filesystem::exists(tm.dir / "p_parser.log"), "p_parser.log exists");
     fuzz_check(tm.machine.heap.blocks() == 0 && tm.machine.heap.in_use() == 0, "the job releases its memory");
     watch.check_position();
-    tm.machine.observer = nullptr;
-    return 0;
+    outcome.ran = true;
+    outcome.frames_hash = watch.hash();
+    outcome.components_log = tm.read_file("p_pars_2.log");
+    outcome.nets_log = tm.read_file("p_parser.log");
+    outcome.screen = screen_text(tm);
+    outcome.x = plotter::pos_x;
+    outcome.y = plotter::pos_y;
+    return outcome;
+}
+
+std::string text_of(const std::uint8_t* data, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The board as a DOS editor would have saved it: CR LF line ends, and a
+// Ctrl-Z behind the text with leftovers after it.
+std::string dos_saved(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out + "\x1a{SUBCOMP\n{ANNOTATE\n";
 }
 
 }  // namespace
 
 int fuzz_plot_job(const std::uint8_t* data, std::size_t size) {
-    return run_plot_job(data, size, static_cast<std::size_t>(-1));
+    run_plot_job(text_of(data, size), static_cast<std::size_t>(-1));
+    return 0;
 }
 
 int fuzz_plot_job_small_heap(const std::uint8_t* data, std::size_t size) {
-    return run_plot_job(data, size, small_heap_bytes);
+    run_plot_job(text_of(data, size), small_heap_bytes);
+    return 0;
+}
+
+int fuzz_board_text_mode(const std::uint8_t* data, std::size_t size) {
+    const std::string text = text_of(data, size);
+    const JobOutcome plain = run_plot_job(text, static_cast<std::size_t>(-1));
+    if (!plain.ran) return 0;
+    const JobOutcome dos = run_plot_job(dos_saved(text), static_cast<std::size_t>(-1));
+    fuzz_check(dos == plain, "CR LF line ends and a Ctrl-Z end read as the plain text");
+    return 0;
 }

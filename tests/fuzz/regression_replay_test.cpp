@@ -28,6 +28,7 @@ struct Target {
 const Target targets[] = {
     {"plot_job", "plot_job", fuzz_plot_job},
     {"plot_job_small_heap", "plot_job", fuzz_plot_job_small_heap},
+    {"board_text_mode", "plot_job", fuzz_board_text_mode},
     {"console_keys", "console_keys", fuzz_console_keys},
     {"link_replies", "link_replies", fuzz_link_replies},
     {"pdif_lists", "pdif_lists", fuzz_pdif_lists},
