@@ -66,6 +66,7 @@ keep_failures() {
   for file in "$artifacts"/*; do
     [ -f "$file" ] || continue
     base=$(basename "$file")
+    already_kept "$file" "fuzz/regression/$name" && continue
     case "$base" in
       crash-*|leak-*)
         "$build/fuzz/fuzz_$name" -minimize_crash=1 -max_total_time="$minimise_seconds" \
@@ -79,6 +80,19 @@ keep_failures() {
     esac
     echo "  kept fuzz/regression/$name/$base" >&2
   done
+}
+
+# True when the folder already holds an input with these bytes: one whose
+# fault is not fixed yet fails again as the run starts.
+already_kept() {
+  local file=$1 folder=$2 other
+  for other in "$folder"/*; do
+    if [ -f "$other" ] && cmp -s "$file" "$other"; then
+      echo "  $(basename "$file") is $(basename "$other"), already kept" >&2
+      return 0
+    fi
+  done
+  return 1
 }
 
 run_target() {
