@@ -61,7 +61,6 @@ struct Run {
     std::uint32_t drawn_tick = UINT32_MAX;
     std::uint64_t svg_frames = 0;  // frames the drawing last written had seen
     host::StatusThrottle status_shown;
-    pc::Machine* machine = nullptr;
 };
 
 Run run;
@@ -190,7 +189,7 @@ void on_job(std::uint32_t, bool running) {
         host::stop_dry_run();
         return;
     }
-    if (host::terminal_active()) host::start_dry_run(*run.machine, run.sim_settings);
+    if (host::terminal_active()) host::start_dry_run(pc::machine(), run.sim_settings);
 }
 
 std::string open_outputs() {
@@ -248,7 +247,6 @@ void set_up_drives(pc::DosDrives& drives) {
 }
 
 void set_up_machine(pc::Machine& m, host::HostKeyboard& keyboard) {
-    run.machine = &m;
     m.clock = run.clock.get();
     m.uart.attach(run.line.get());
     m.observer = run.status.get();

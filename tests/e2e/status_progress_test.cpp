@@ -1,0 +1,114 @@
+// The status line in tmux: the plot job's progress under the emulated
+// screen (which it leaves as the program drew it), and in the terminal's
+// title when the terminal has no row to spare.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "e2e_support.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> screen_rows(const std::vector<std::string>& pane) {
+    return {pane.begin(), pane.begin() + std::min<std::size_t>(pane.size(), 25)};
+}
+
+std::string row(const std::vector<std::string>& pane, std::size_t number) {
+    return number <= pane.size() ? pane[number - 1] : "";
+}
+
+const std::vector<std::string> to_test = {"Down", "Down", "Down", "Down", "Down",
+                                          "Down", "Down", "Down", "Down", "Down"};
+
+class StatusProgress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    std::unique_ptr<e2e::Tmux> start(int rows) {
+        const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
+                                    e2e::quote(e2e::plotter_bin) + " --simulate --step-rate 400 --board " +
+                                    e2e::quote(std::string(EXAMPLES_DIR) + "/demo.pdf") +
+                                    "; echo EXIT=$?; sleep 600";
+        return std::make_unique<e2e::Tmux>(80, rows, command);
+    }
+
+    e2e::TempDir dir;
+};
+
+// One status line of the job: frames done, the total, the time left.
+struct JobLine {
+    int frames = -1;
+    int total = -1;
+};
+
+JobLine job_line(const std::string& line) {
+    int frames = 0, total = 0, minutes = 0, seconds = 0, replies = 0, state_at = -1;
+    const int got = std::sscanf(line.c_str(), "simulated  frames %d/%d  %d:%2d left  replies %d  time-outs 0  %n",
+                                &frames, &total, &minutes, &seconds, &replies, &state_at);
+    if (got != 5 || state_at < 0) return {};
+    std::string state = line.substr(static_cast<std::size_t>(state_at));
+    state.erase(state.find_last_not_of(' ') + 1);
+    if (state != "awaiting reply" && state != "pausing" && state != "plotting") return {};
+    return {frames, total};
+}
+
+TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScreen) {
+    auto tmux = start(26);
+    ASSERT_TRUE(tmux->wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
+    tmux->keys(to_test);
+    const std::vector<std::string> before = screen_rows(lines_of(tmux->capture()));
+    ASSERT_EQ(before.size(), 25u);
+    tmux->keys({"Enter"});
+
+    JobLine first;
+    ASSERT_TRUE(e2e::wait_for([&] { return (first = job_line(row(lines_of(tmux->capture()), 26))).frames > 0; }))
+        << tmux->capture();
+    EXPECT_LE(first.frames, first.total);
+    std::vector<std::string> during;
+    JobLine later;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const std::vector<std::string> pane = lines_of(tmux->capture());
+        later = job_line(row(pane, 26));
+        during = screen_rows(pane);
+        return later.frames > first.frames;
+    })) << tmux->capture();
+    EXPECT_EQ(later.total, first.total);
+    EXPECT_EQ(during, before);
+
+    // The job's frames and the start frame before it.
+    const std::string after = "simulated  frames " + std::to_string(first.total + 1) + "  replies ";
+    ASSERT_TRUE(tmux->wait_text(after, 110'000)) << tmux->capture();
+    EXPECT_NE(row(lines_of(tmux->capture()), 26).find("  time-outs 0  idle"), std::string::npos)
+        << tmux->capture();
+}
+
+TEST_F(StatusProgress, ShortTerminalHasTheStatusInItsTitleUntilTheEnd) {
+    auto tmux = start(25);
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return tmux->format("#{pane_title}") == "simulated  frames 1  replies 0  time-outs 0  idle";
+    })) << tmux->format("#{pane_title}");
+    tmux->keys({"Down", "Down", "Down", "Down", "Enter"});  // "Каретка - Вправо"
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return tmux->format("#{pane_title}") == "simulated  frames 2  replies 1  time-outs 0  idle";
+    })) << tmux->format("#{pane_title}");
+    // The screen's last rows are the program's own: the frame's foot, then a blank row.
+    const std::vector<std::string> pane = lines_of(tmux->capture());
+    EXPECT_EQ(row(pane, 24).rfind("╚════", 0), 0u) << tmux->capture();
+    EXPECT_EQ(row(pane, 25).find_first_not_of(' '), std::string::npos) << tmux->capture();
+
+    tmux->keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});  // "Выход"
+    ASSERT_TRUE(tmux->wait_text("EXIT=0")) << tmux->capture();
+    EXPECT_EQ(tmux->format("#{pane_title}").find("frames"), std::string::npos) << tmux->format("#{pane_title}");
+}
+
+}  // namespace
