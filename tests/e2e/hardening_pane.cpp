@@ -1,0 +1,97 @@
+#include "hardening_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The text behind "  # " of a frame line: its decoding.
+std::string decoding(const std::string& line) {
+    const std::size_t at = line.find("  # ");
+    return at == std::string::npos ? line : line.substr(at + 4);
+}
+
+}  // namespace
+
+// The inner shell writes its pid and becomes the plotter, so that the pid
+// is the plotter's and the plotter keeps the pane's terminal as its input.
+PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols, int rows)
+    : dir_(dir) {
+    std::string plotter = "echo $$ > plotter.pid; exec " + quote(plotter_bin);
+    for (const std::string& a : args) plotter += " " + quote(a);
+    const std::string command = "cd " + quote(dir.path().string()) + " && stty -g > stty-before; sh -c " +
+                                quote(plotter) + "; echo EXIT=$?; stty -g > stty-after; sleep 600";
+    tmux_ = std::make_unique<Tmux>(cols, rows, command);
+}
+
+pid_t PlotterPane::pid() const {
+    std::string text;
+    wait_for([&] {
+        text = dir_.read("plotter.pid");
+        return text.find('\n') != std::string::npos;
+    });
+    return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+}
+
+std::optional<int> PlotterPane::exit_code(int limit_ms) const {
+    if (!tmux_->wait_text("EXIT=", limit_ms)) return std::nullopt;
+    const std::string pane = tmux_->capture();
+    return std::stoi(pane.substr(pane.find("EXIT=") + 5));
+}
+
+void PlotterPane::expect_terminal_given_back() const {
+    ASSERT_TRUE(wait_for([&] { return !dir_.read("stty-after").empty(); }));
+    EXPECT_EQ(dir_.read("stty-after"), dir_.read("stty-before"));
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->format("#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux_->capture().find("Главное меню"), std::string::npos);
+}
+
+std::vector<std::string> trace_events(const std::string& trace) {
+    std::vector<std::string> events;
+    for (const std::string& line : lines_of(trace)) {
+        const std::string event = line.substr(line.find(' ') + 1);
+        events.push_back(event.starts_with("> ") ? "> " + decoding(event) : event);
+    }
+    return events;
+}
+
+std::vector<std::string> received(const PlotterSim& sim) {
+    std::vector<std::string> decoded;
+    std::ifstream in(sim.frames_file);
+    for (std::string line; std::getline(in, line);) decoded.push_back(decoding(line));
+    return decoded;
+}
+
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold blanks; the fields behind it start
+    // with the state (field 3), so utime and stime (14, 15) are the 12th
+    // and 13th there.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stol(field);
+    return ticks;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace e2e

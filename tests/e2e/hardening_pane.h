@@ -1,0 +1,49 @@
+// The plotter in a tmux pane for the hardening tests, started so that its
+// pid, its exit status and the terminal's modes before and after it can be
+// read; the plotter's trace read as events; its CPU time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace e2e {
+
+class PlotterPane {
+public:
+    // Runs the plotter with `args` in `dir`, in a pane of cols x rows.
+    PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols = 80, int rows = 26);
+
+    Tmux& tmux() { return *tmux_; }
+    // The plotter's pid, once it has started; -1 if it did not.
+    pid_t pid() const;
+    // The exit status the pane shows once the plotter has ended.
+    std::optional<int> exit_code(int limit_ms = 15000) const;
+    // The terminal modes are as before, the alternate screen is left, the
+    // cursor is shown and nothing of the program's screen is left.
+    void expect_terminal_given_back() const;
+
+private:
+    const TempDir& dir_;
+    std::unique_ptr<Tmux> tmux_;
+};
+
+// The lines of a --trace file without their ticks: "> start" (a frame, by
+// its decoding), "< 06" (a byte read), "! stopped by signal 15" (a note).
+std::vector<std::string> trace_events(const std::string& trace);
+
+// The frames plotter-sim received, by their decodings.
+std::vector<std::string> received(const PlotterSim& sim);
+
+// CPU time (user and system) the process has used, in clock ticks.
+long cpu_ticks(pid_t pid);
+
+// How many times `what` stands in `text`.
+std::size_t occurrences(const std::string& text, const std::string& what);
+
+}  // namespace e2e
