@@ -6,11 +6,13 @@
 // motion is answered, never before it arrived.
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fuzz_targets.h"
 #include "sim/controller.h"
 #include "sim/frame_decoder.h"
+#include "sim/svg.h"
 
 namespace {
 
@@ -137,6 +139,14 @@ void check_drawing(const sim::Controller& c, const Expected& e, std::size_t fed)
     fuzz_check(drawn == s.drawn_length && travelled == s.travel_length, "drawn and travelled lengths add up");
 }
 
+// The picture of any drawing is a whole SVG document with finite numbers.
+void check_picture(const sim::Controller& c) {
+    const std::string svg = sim::render_svg(c.drawing(), c.stats());
+    fuzz_check(svg.ends_with("</svg>\n"), "the picture is a whole document");
+    fuzz_check(svg.find("nan") == std::string::npos && svg.find("inf") == std::string::npos,
+               "the picture's numbers are finite");
+}
+
 }  // namespace
 
 int fuzz_sim_frames(const std::uint8_t* data, std::size_t size) {
@@ -151,6 +161,7 @@ int fuzz_sim_frames(const std::uint8_t* data, std::size_t size) {
         take_due(controller, now, expected);
     }
     check_drawing(controller, expected, stream.size());
+    check_picture(controller);
     take_due(controller, end_of_time, expected);
     fuzz_check(answers_owed(controller) == 0, "every motion is answered in the end");
     return 0;
