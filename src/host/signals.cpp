@@ -15,7 +15,9 @@ volatile std::sig_atomic_t resized = 0;
 int wake_pipe[2] = {-1, -1};
 
 void (*crash_restore)() = nullptr;
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGQUIT (Ctrl-\ at the terminal) is no crash, but its default action
+// ends the program as one does: the terminal is given back first all the same.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 struct sigaction previous_crash_action[sizeof crash_signals / sizeof crash_signals[0]];
 
 void wake() {
@@ -49,8 +51,8 @@ void on_crash(int sig, siginfo_t* info, void*) {
     for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
         if (crash_signals[i] == sig) sigaction(sig, &previous_crash_action[i], nullptr);
     // A fault from an instruction repeats when the handler returns; a signal
-    // sent by someone (or by abort) has to be raised again.
-    if (info->si_code <= 0 || sig == SIGABRT) raise(sig);
+    // sent by someone, by abort or by the terminal has to be raised again.
+    if (info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) raise(sig);
 }
 
 void open_wake_pipe() {

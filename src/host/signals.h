@@ -19,8 +19,9 @@ bool take_resize();
 int signal_wake_fd();
 void drain_signal_wake();
 
-// On SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, runs `restore` (which must
-// be async-signal-safe), then lets the signal take its usual course.
+// On SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGQUIT, runs `restore`
+// (which must be async-signal-safe), then lets the signal take its usual
+// course.
 void install_crash_handlers(void (*restore)());
 
 }  // namespace host

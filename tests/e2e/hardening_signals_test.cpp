@@ -93,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, Signals,
                                            SignalCase{"HangUpDuringAJob", SIGHUP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl-\ quits as it quits any program, with the signal's own default
+// action (no stop frame: the operator asked for a hard quit), but the
+// terminal is given back first.
+TEST(QuitKey, GivesTheTerminalBackBeforeTheProgramQuits) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TempDir dir;
+    e2e::PlotterPane pane(dir, slow_plot(dir));
+    ASSERT_TRUE(pane.tmux().wait_text(at_the_menu)) << pane.tmux().capture();
+    pane.tmux().keys({"C-\\\\"});
+    EXPECT_EQ(pane.exit_code(), 128 + SIGQUIT) << pane.tmux().capture();
+    pane.expect_terminal_given_back();
+}
+
 // The emulated screen's 25 rows as the pane shows them.
 std::string screen_rows(const std::string& pane) {
     std::istringstream in(pane);
