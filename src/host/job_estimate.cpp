@@ -37,8 +37,7 @@ std::uint32_t expected_tick(const JobEstimate& e, std::uint64_t frames) {
 std::uint32_t time_left_ticks(const JobEstimate& e, const JobPace& pace) {
     const std::uint32_t done = expected_tick(e, pace.frames);
     const double still_to_do = e.ticks > done ? e.ticks - done : 0;
-    const double stretch =
-        done >= pace_basis_ticks ? static_cast<double>(pace.last_frame_tick) / done : 1.0;
+    const double stretch = done >= pace_basis_ticks ? static_cast<double>(pace.last_frame_tick) / done : 1.0;
     const double since_last_frame =
         pace.now_tick > pace.last_frame_tick ? pace.now_tick - pace.last_frame_tick : 0;
     const double left = still_to_do * stretch - since_last_frame;
@@ -49,7 +48,8 @@ std::string duration_text(std::uint32_t ticks) {
     const std::uint64_t seconds = std::uint64_t{ticks} * 10 / ticks_per_ten_seconds;
     char text[32];
     if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 3600),
                       static_cast<unsigned long long>(seconds / 60 % 60),
                       static_cast<unsigned long long>(seconds % 60));
     else

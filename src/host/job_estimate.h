@@ -35,7 +35,7 @@ std::uint32_t expected_tick(const JobEstimate& estimate, std::uint64_t frames);
 
 // Where the run stands, in ticks since the job started.
 struct JobPace {
-    std::uint64_t frames = 0;   // frames the job has sent
+    std::uint64_t frames = 0;           // frames the job has sent
     std::uint32_t last_frame_tick = 0;  // when the last of them went out
     std::uint32_t now_tick = 0;
 };

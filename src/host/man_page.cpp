@@ -73,7 +73,8 @@ std::string roff_text(const std::string& text) {
         if (line_start && (c == '.' || c == '\'')) out += "\\&";
         if (c == '\\') {
             out += "\\e";
-        } else if (c == '-' && ((i + 1 < text.size() && text[i + 1] == '-') || (i > 0 && text[i - 1] == '-'))) {
+        } else if (c == '-' &&
+                   ((i + 1 < text.size() && text[i + 1] == '-') || (i > 0 && text[i - 1] == '-'))) {
             out += "\\-";
         } else {
             out += c;
@@ -132,8 +133,7 @@ std::string fill_page(const std::string& page, const std::map<std::string, std::
     std::size_t at = 0;
     for (std::size_t open; (open = page.find('@', at)) != std::string::npos;) {
         const std::size_t close = page.find('@', open + 1);
-        const std::string name =
-            close == std::string::npos ? "" : page.substr(open + 1, close - open - 1);
+        const std::string name = close == std::string::npos ? "" : page.substr(open + 1, close - open - 1);
         if (!placeholder_name(name)) {  // an '@' of the text itself
             out += page.substr(at, open + 1 - at);
             at = open + 1;

@@ -277,8 +277,10 @@ std::vector<ExitStatusHelp> exit_status_help() {
     return {
         {std::to_string(exit_success), "after the menu's exit command, and after --help, --version and "
                                        "--list-ports"},
-        {std::to_string(exit_failure), "an internal error ended the run (the plotter was sent the stop frame)"},
-        {std::to_string(exit_usage), "a bad option, or a serial device, terminal or file that cannot be used"},
+        {std::to_string(exit_failure),
+         "an internal error ended the run (the plotter was sent the stop frame)"},
+        {std::to_string(exit_usage),
+         "a bad option, or a serial device, terminal or file that cannot be used"},
         {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
         {signal_base + "+N", "ended by signal N (" + signal_base +
                                  "+2 for SIGINT, +15 for SIGTERM, +1 for SIGHUP); the plotter was sent "

@@ -28,9 +28,8 @@ constexpr DeviceFamily families[] = {
     {"ttyACM", "USB modem (CDC ACM)"},
 };
 
-constexpr const char* uart_names[] = {"unknown", "8250",    "16450",    "16550",  "16550A",
-                                      "Cirrus",  "16650",   "16650V2",  "16750",  "Startech",
-                                      "16C950",  "16654",   "16850",    "RSA"};
+constexpr const char* uart_names[] = {"unknown", "8250",  "16450",    "16550",  "16550A", "Cirrus", "16650",
+                                      "16650V2", "16750", "Startech", "16C950", "16654",  "16850",  "RSA"};
 
 // The number after the family's prefix, or -1 when the name is not of it.
 long device_number(const std::string& name, const std::string& prefix) {
@@ -96,7 +95,8 @@ std::string uart_name(int type) {
 // The UART type from sysfs, else from the probe; -1 when neither can tell.
 int uart_type(const DeviceTree& tree, const std::string& name, const fs::path& dev_path) {
     const std::string text = first_line(tree.sys / "class" / "tty" / name / "type");
-    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (!text.empty() && std::all_of(text.begin(), text.end(),
+                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return std::stoi(text);
     return tree.uart_type_of ? tree.uart_type_of(dev_path) : -1;
 }
@@ -144,10 +144,12 @@ std::vector<SerialPort> by_id_names(const DeviceTree& tree) {
         if (link_ec) continue;
         SerialPort port;
         port.path = entry.path().string();
-        port.target = (target.is_absolute() ? target : entry.path().parent_path() / target).lexically_normal().string();
+        port.target =
+            (target.is_absolute() ? target : entry.path().parent_path() / target).lexically_normal().string();
         names.push_back(port);
     }
-    std::sort(names.begin(), names.end(), [](const SerialPort& a, const SerialPort& b) { return a.path < b.path; });
+    std::sort(names.begin(), names.end(),
+              [](const SerialPort& a, const SerialPort& b) { return a.path < b.path; });
     return names;
 }
 

@@ -53,8 +53,9 @@ struct JobLine {
 
 JobLine job_line(const std::string& line) {
     int frames = 0, total = 0, minutes = 0, seconds = 0, replies = 0, state_at = -1;
-    const int got = std::sscanf(line.c_str(), "simulated  frames %d/%d  %d:%2d left  replies %d  time-outs 0  %n",
-                                &frames, &total, &minutes, &seconds, &replies, &state_at);
+    const int got =
+        std::sscanf(line.c_str(), "simulated  frames %d/%d  %d:%2d left  replies %d  time-outs 0  %n",
+                    &frames, &total, &minutes, &seconds, &replies, &state_at);
     if (got != 5 || state_at < 0) return {};
     std::string state = line.substr(static_cast<std::size_t>(state_at));
     state.erase(state.find_last_not_of(' ') + 1);
@@ -71,8 +72,9 @@ TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScr
     tmux->keys({"Enter"});
 
     JobLine first;
-    ASSERT_TRUE(e2e::wait_for([&] { return (first = job_line(row(lines_of(tmux->capture()), 26))).frames > 0; }))
-        << tmux->capture();
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return (first = job_line(row(lines_of(tmux->capture()), 26))).frames > 0;
+    })) << tmux->capture();
     EXPECT_LE(first.frames, first.total);
     std::vector<std::string> during;
     JobLine later;
@@ -108,7 +110,8 @@ TEST_F(StatusProgress, ShortTerminalHasTheStatusInItsTitleUntilTheEnd) {
 
     tmux->keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});  // "Выход"
     ASSERT_TRUE(tmux->wait_text("EXIT=0")) << tmux->capture();
-    EXPECT_EQ(tmux->format("#{pane_title}").find("frames"), std::string::npos) << tmux->format("#{pane_title}");
+    EXPECT_EQ(tmux->format("#{pane_title}").find("frames"), std::string::npos)
+        << tmux->format("#{pane_title}");
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST(JobEstimate, TimeLeftIsTheDryRunsRestStretchedByThePaceSoFar) {
 
 TEST(JobEstimate, DurationsReadAsMinutesAndSeconds) {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0, "0:00"}, {18, "0:00"}, {19, "0:01"}, {1092, "1:00"}, {65520, "1:00:00"}, {0xFFFFFFFF, "65552:00:14"},
+        {0, "0:00"},    {18, "0:00"},       {19, "0:01"},
+        {1092, "1:00"}, {65520, "1:00:00"}, {0xFFFFFFFF, "65552:00:14"},
     };
     for (auto [ticks, text] : cases) EXPECT_EQ(host::duration_text(ticks), text) << ticks;
 }

@@ -35,9 +35,9 @@ TEST(ManPage, PlotterPageListsEveryOptionOfTheTable) {
     const std::string page = built_page("plotter");
     ASSERT_FALSE(page.empty()) << "no page in " << PLOTTER_MAN_DIR;
     for (const host::OptionHelp& o : host::option_help()) {
-        const std::string heading = o.argument.empty() ? ".B " + roff_dashes("--" + o.name) + "\n"
-                                                       : ".BI " + roff_dashes("--" + o.name) + " \" " +
-                                                             o.argument + "\"\n";
+        const std::string heading = o.argument.empty()
+                                        ? ".B " + roff_dashes("--" + o.name) + "\n"
+                                        : ".BI " + roff_dashes("--" + o.name) + " \" " + o.argument + "\"\n";
         EXPECT_NE(page.find(heading), std::string::npos) << o.name;
     }
     for (const host::ExitStatusHelp& e : host::exit_status_help())

@@ -128,16 +128,17 @@ TEST_F(SerialPorts, UsbDevicesShowTheirDriverAndProductAndTheByIdNamesTheirTarge
     by_id("usb-Arduino__www.arduino.cc__0043_85736323838351F0E1A1-if00", "../../ttyACM0");
     by_id("absolute", "/dev/ttyUSB1");
 
-    EXPECT_EQ(listing(),
-              (std::vector<std::string>{
-                  "/dev/ttyUSB0  USB serial adapter, driver ftdi_sio, FT232R USB UART (0403:6001)",
-                  "/dev/ttyUSB1  USB serial adapter, USB 1a86:7523",
-                  "/dev/ttyUSB10  USB serial adapter",
-                  "/dev/ttyACM0  USB modem (CDC ACM), driver cdc_acm, Arduino Uno (2341:0043)",
-                  "/dev/serial/by-id/absolute -> /dev/ttyUSB1",
-                  "/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_85736323838351F0E1A1-if00 -> /dev/ttyACM0",
-                  "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> /dev/ttyUSB0",
-              }));
+    EXPECT_EQ(
+        listing(),
+        (std::vector<std::string>{
+            "/dev/ttyUSB0  USB serial adapter, driver ftdi_sio, FT232R USB UART (0403:6001)",
+            "/dev/ttyUSB1  USB serial adapter, USB 1a86:7523",
+            "/dev/ttyUSB10  USB serial adapter",
+            "/dev/ttyACM0  USB modem (CDC ACM), driver cdc_acm, Arduino Uno (2341:0043)",
+            "/dev/serial/by-id/absolute -> /dev/ttyUSB1",
+            "/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_85736323838351F0E1A1-if00 -> /dev/ttyACM0",
+            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> /dev/ttyUSB0",
+        }));
     EXPECT_TRUE(probed.empty());  // only serial ports are asked for their UART
 }
 
