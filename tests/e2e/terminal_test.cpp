@@ -85,7 +85,7 @@ TEST_F(Terminal, JogFollowResizeAndExit) {
     e2e::PlotterSim sim(dir);
     ASSERT_FALSE(sim.device.empty());
     auto tmux = start(sim.device);
-    ASSERT_TRUE(tmux->wait_text(sim.device + "  frames 1  time-outs 0  ready")) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text(sim.device + "  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
     std::vector<std::string> screen = lines_of(tmux->capture());
     ASSERT_GE(screen.size(), 26u);
     EXPECT_EQ(screen[0].rfind("x->0 y->0    ══", 0), 0u) << screen[0];
@@ -94,12 +94,12 @@ TEST_F(Terminal, JogFollowResizeAndExit) {
 
     tmux->keys({"Down", "Down", "Down", "Down", "Enter"});  // "Каретка - Вправо"
     ASSERT_TRUE(tmux->wait_text("x->40 y->0    ")) << tmux->capture();
-    ASSERT_TRUE(tmux->wait_text("frames 2  time-outs 0  ready"));
+    ASSERT_TRUE(tmux->wait_text("frames 2  replies 1  time-outs 0  idle"));
 
     tmux->resize(60, 20);
     ASSERT_TRUE(tmux->wait_text("terminal 60x20 is smaller than the 80x25 screen")) << tmux->capture();
     tmux->resize(80, 26);
-    ASSERT_TRUE(tmux->wait_text("frames 2  time-outs 0  ready")) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("frames 2  replies 1  time-outs 0  idle")) << tmux->capture();
     screen = lines_of(tmux->capture());
     ASSERT_GE(screen.size(), 26u);
     EXPECT_EQ(screen[23].rfind("╚════", 0), 0u) << screen[23];
@@ -116,7 +116,7 @@ TEST_F(Terminal, JogFollowResizeAndExit) {
 TEST_F(Terminal, KeysTypedDuringACommandWaitForTheMenu) {
     e2e::PlotterSim sim(dir, {"--step-rate", "40"});  // a jog takes a second
     auto tmux = start(sim.device);
-    ASSERT_TRUE(tmux->wait_text("frames 1  time-outs 0  ready")) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
     tmux->keys({"Down", "Down", "Enter", "Enter"});  // rails forward, twice
     ASSERT_TRUE(tmux->wait_text("x->0 y->80    ")) << tmux->capture();
     EXPECT_EQ(received(sim),
@@ -128,9 +128,9 @@ TEST_F(Terminal, KeysTypedDuringACommandWaitForTheMenu) {
 TEST_F(Terminal, SignalStopsThePlotterAndGivesTheTerminalBack) {
     e2e::PlotterSim sim(dir, {"--no-answer"});
     auto tmux = start(sim.device);
-    ASSERT_TRUE(tmux->wait_text("frames 1  time-outs 0  ready")) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
     tmux->keys({"Down", "Down", "Enter"});
-    ASSERT_TRUE(tmux->wait_text("frames 2  time-outs 0  waiting for reply")) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("frames 2  replies 0  time-outs 0  awaiting reply")) << tmux->capture();
     const pid_t plotter = child_named(std::stoi(tmux->format("#{pane_pid}")), "plotter");
     ASSERT_GT(plotter, 0);
     kill(plotter, SIGTERM);
