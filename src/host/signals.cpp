@@ -64,11 +64,20 @@ void open_wake_pipe() {
     }
 }
 
+// A termination signal that the shell has set to be ignored stays ignored:
+// nohup keeps a job running past the terminal's hang-up that way, and a
+// shell its background jobs out of reach of Ctrl-C.
+bool ignored(int sig) {
+    struct sigaction current {};
+    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void install_signal_handlers() {
     open_wake_pipe();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) catch_signal(sig, on_stop_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if (!ignored(sig)) catch_signal(sig, on_stop_signal);
     catch_signal(SIGWINCH, on_resize);
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -92,6 +101,9 @@ void drain_signal_wake() {
 void install_crash_handlers(void (*restore)()) {
     crash_restore = restore;
     for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
+        // An ignored SIGQUIT must not take the terminal away from a program
+        // that goes on running.
+        if (ignored(crash_signals[i])) continue;
         struct sigaction action {};
         action.sa_sigaction = on_crash;
         sigemptyset(&action.sa_mask);

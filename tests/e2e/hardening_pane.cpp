@@ -26,9 +26,10 @@ std::string decoding(const std::string& line) {
 
 // The inner shell writes its pid and becomes the plotter, so that the pid
 // is the plotter's and the plotter keeps the pane's terminal as its input.
-PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols, int rows)
+PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols, int rows,
+                         const std::string& setup)
     : dir_(dir) {
-    std::string plotter = "echo $$ > plotter.pid; exec " + quote(plotter_bin);
+    std::string plotter = setup + (setup.empty() ? "" : "; ") + "echo $$ > plotter.pid; exec " + quote(plotter_bin);
     for (const std::string& a : args) plotter += " " + quote(a);
     const std::string command = "cd " + quote(dir.path().string()) + " && stty -g > stty-before; sh -c " +
                                 quote(plotter) + "; echo EXIT=$?; stty -g > stty-after; sleep 600";

@@ -16,8 +16,10 @@ namespace e2e {
 
 class PlotterPane {
 public:
-    // Runs the plotter with `args` in `dir`, in a pane of cols x rows.
-    PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols = 80, int rows = 26);
+    // Runs the plotter with `args` in `dir`, in a pane of cols x rows, after
+    // the shell commands `setup` (such as a trap).
+    PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols = 80, int rows = 26,
+                const std::string& setup = "");
 
     Tmux& tmux() { return *tmux_; }
     // The plotter's pid, once it has started; -1 if it did not.

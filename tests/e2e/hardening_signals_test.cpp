@@ -106,6 +106,42 @@ TEST(QuitKey, GivesTheTerminalBackBeforeTheProgramQuits) {
     pane.expect_terminal_given_back();
 }
 
+// Started with the quit signal ignored, the program keeps its screen and
+// runs on.
+TEST(QuitKey, IgnoredLeavesTheProgramAndItsScreenAlone) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TempDir dir;
+    e2e::PlotterPane pane(dir, slow_plot(dir), 80, 26, "trap '' QUIT");
+    ASSERT_TRUE(pane.tmux().wait_text(at_the_menu)) << pane.tmux().capture();
+    pane.tmux().keys({"C-\\\\"});
+    pane.tmux().keys({"Down", "Down", "Down", "Down", "Enter"});
+    EXPECT_TRUE(pane.tmux().wait_text("x->40 y->0    ")) << pane.tmux().capture();
+    EXPECT_EQ(pane.tmux().format("#{alternate_on}"), "1");
+    pane.tmux().keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
+    pane.expect_terminal_given_back();
+}
+
+// A shell that started the plotter with hang-ups ignored (nohup, or trap ''
+// HUP) has asked for the job to outlive the terminal: a hang-up changes
+// nothing, and SIGTERM still stops the plotter.
+TEST(IgnoredHangUp, LeavesTheJobRunning) {
+    e2e::TempDir dir;
+    std::string command = "trap '' HUP; cd " + e2e::quote(dir.path().string()) + " && exec " +
+                          e2e::quote(e2e::plotter_bin) + " --headless --keys " +
+                          e2e::quote("down,down,down,down,down,down,down,down,down,down,enter");
+    for (const std::string& arg : slow_plot(dir)) command += " " + e2e::quote(arg);
+    e2e::Background plotter({"/bin/sh", "-c", command}, dir.file("out.txt"), dir.file("err.txt"));
+    ASSERT_TRUE(e2e::wait_for([&] { return std::filesystem::exists(dir.file("p_pars_2.log")); }));
+    plotter.signal(SIGHUP);
+    EXPECT_FALSE(plotter.wait(1000).has_value());
+    plotter.signal(SIGTERM);
+    EXPECT_EQ(plotter.wait(5000), 128 + SIGTERM);
+    const std::vector<std::string> events = e2e::trace_events(dir.read("trace.txt"));
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "! stopped by signal 15");
+}
+
 // The emulated screen's 25 rows as the pane shows them.
 std::string screen_rows(const std::string& pane) {
     std::istringstream in(pane);
