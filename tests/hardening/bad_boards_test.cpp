@@ -4,16 +4,18 @@
 // stopped, and sends only well-formed frames.
 //
 // The file ending behind any line and inside lines of either pass is covered
-// by the board tests (Components.TheFileEndingBehindAnyLineEndsThePassCleanly,
-// Components.AFileEndingInsideALineEndsThePass, Nets.TheFileEndingBehindAny
-// LineEndsThePassWithItsCount, Nets.AFileEndingInsideAContinuedWireDropsThat
-// Wire); here the whole job meets a file cut at every byte.
+// by the board tests:
+//   Components.TheFileEndingBehindAnyLineEndsThePassCleanly
+//   Components.AFileEndingInsideALineEndsThePass
+//   Nets.TheFileEndingBehindAnyLineEndsThePassWithItsCount
+//   Nets.AFileEndingInsideAContinuedWireDropsThatWire
+// Here the whole job meets the demo board cut at every byte.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +72,9 @@ const std::string good_board = components + nets;
 // (the pin store and its line buffer are smaller, and gone by then).
 constexpr std::size_t first_blocks = board::wire_store_bytes + board::line_buffer_bytes;
 constexpr std::size_t mib = 1024 * 1024;
+// Random bytes hold a line feed about every 256 bytes: their longest lines
+// take the line buffer to 4 KiB at most.
+constexpr std::size_t garbage_bound = board::wire_store_bytes + 4096;
 
 // What a job left behind.
 struct JobResult {
@@ -205,7 +210,7 @@ void as_good_board(const JobResult& r) {
 
 const BadBoard bad_boards[] = {
     {"EmptyFile", [] { return std::string(); }, first_blocks, nothing_read},
-    {"BinaryGarbage", [] { return garbage(64 * 1024); }, first_blocks + 4096, nothing_read},
+    {"BinaryGarbage", [] { return garbage(64 * 1024); }, garbage_bound, nothing_read},
     // Garbage behind the opening lines of every block: the passes read it
     // as lines of their blocks, and still end at the file's end.
     {"GarbageInsideEveryBlock",
@@ -213,7 +218,7 @@ const BadBoard bad_boards[] = {
          return "{SUBCOMP\n{COMP_DEF G\n{PIN_DEF\n[Ly \"PIN\"]\n" + garbage(32 * 1024) + "\n{ANNOTATE\n" +
                 garbage(32 * 1024) + "\n{NET_DEF\n{N G\n[Ly \"SOLDER\"]\n" + garbage(32 * 1024);
      },
-     first_blocks + 4096,
+     garbage_bound,
      [](const JobResult& r) {
          EXPECT_TRUE(r.components_log.starts_with("component [G]\r\n")) << r.components_log.substr(0, 80);
      }},
@@ -288,7 +293,7 @@ const BadBoard bad_boards[] = {
      }},
     {"HundredThousandPinsInOneDefinition", [] { return many_pins_board(100'000); },
      // The pin store doubles from 1000 floats to 256 000.
-     256'000 * sizeof(float) + board::line_buffer_bytes + 4096,
+     256'000 * sizeof(float) + board::line_buffer_bytes,
      [](const JobResult& r) {
          EXPECT_NE(r.components_log.find(dos_text("кол-во выводов : 100000\n")), std::string::npos);
          // The last pin, 999 990 units out, is 269 998 steps: 7854 in 16 bits.
@@ -318,7 +323,8 @@ const BadBoard bad_boards[] = {
          const std::string deep = std::string(100'000, '{') + "\n" + std::string(100'000, '}') + "\n";
          return insert_before(insert_before(good_board, "{PIN_DEF", deep), "[Ly \"SOLDER\"]", deep);
      },
-     first_blocks + 256 * 1024, as_good_board},
+     // The line buffer doubles up to 128 KiB for those lines.
+     board::wire_store_bytes + 128 * 1024, as_good_board},
     // One level a line: the 16-bit section counter wraps to 0 after 65 535
     // levels, which ends the section there; the net pass reads on.
     {"DeepNestingLineByLine",

@@ -5,6 +5,7 @@
 // frames whatever comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
