@@ -20,6 +20,16 @@ std::uint64_t motion_duration_us(std::int16_t count, double step_rate) {
     return static_cast<std::uint64_t>(std::llround(std::min(us, longest_us)));
 }
 
+// The last time the clock can name; `never` means nothing is due.
+constexpr std::uint64_t end_of_clock = never - 1;
+
+// `after_us` behind `at_us`. A time beyond the end of the clock stays at its
+// end instead of wrapping round to its start, so that an answer due there
+// never comes before the answers ahead of it.
+std::uint64_t later(std::uint64_t at_us, std::uint64_t after_us) {
+    return after_us >= end_of_clock - std::min(at_us, end_of_clock) ? end_of_clock : at_us + after_us;
+}
+
 }  // namespace
 
 Controller::Controller(Settings s) : settings_(s) {}
@@ -50,7 +60,7 @@ void Controller::run_motion(const Frame& frame, std::uint64_t now_us) {
     ++stats_.motion_frames;
     const std::int16_t count = frame_count(frame);
     const std::uint64_t start = std::max(now_us, busy_until_us_);
-    busy_until_us_ = start + motion_duration_us(count, settings_.step_rate);
+    busy_until_us_ = later(start, motion_duration_us(count, settings_.step_rate));
 
     Point to = stats_.position;
     switch (frame[2]) {
@@ -93,7 +103,7 @@ void Controller::move_pen(Point to) {
 // command, and never while an answer is still owed.
 std::uint64_t Controller::chatter_due_us() const {
     if (!chatter_armed_ || !replies_.empty()) return never;
-    return last_activity_us_ + settings_.chatter_after_us;
+    return later(last_activity_us_, settings_.chatter_after_us);
 }
 
 bool Controller::reply_ready(std::uint64_t now_us) const { return next_reply_us() <= now_us; }
