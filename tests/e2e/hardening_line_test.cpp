@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "e2e_support.h"
@@ -125,16 +126,21 @@ void pull_the_device(e2e::PlotterSim& sim) {
     ASSERT_TRUE(sim.process.wait(5000).has_value());
 }
 
-// Once the device is gone: the host noted it, every byte is dropped after
-// its put time-out, and no stop frame could go out.
+// Once the device is gone the host has noted it once, and the job runs on
+// as the link does with nothing behind it: the reply wait under way waits
+// on, and every byte from then on is dropped after its put time-out. No stop
+// frame could go out at the end.
 void expect_job_ran_on_without_the_device(const std::string& trace) {
     const Events events = e2e::trace_events(trace);
     ASSERT_EQ(e2e::occurrences(trace, "! serial device gone\n"), 1u) << trace;
     const auto gone = std::find(events.begin(), events.end(), "! serial device gone");
     const auto stopped = std::find(events.begin(), events.end(), "! stopped by signal 15");
     ASSERT_NE(stopped, events.end());
-    EXPECT_LT(gone, stopped);
-    EXPECT_GT(std::count_if(gone, stopped, [](const std::string& e) { return e.starts_with("! dropped byte"); }), 0);
+    ASSERT_LT(gone, stopped);
+    const bool waiting_for_reply = gone != events.begin() && (gone - 1)->find(" speed ") != std::string::npos;
+    const auto dropped = std::count_if(gone, stopped, [](const std::string& e) { return e.starts_with("! dropped byte"); });
+    EXPECT_TRUE(waiting_for_reply || dropped > 0) << trace;
+    EXPECT_EQ(std::find(gone, stopped, "> stop"), stopped);
     EXPECT_EQ(std::find(stopped, events.end(), "> stop"), events.end());
 }
 

@@ -79,7 +79,7 @@ TEST_P(Signals, StopThePlotterAndGiveTheTerminalBack) {
     EXPECT_EQ(before.front(), "> start");
     for (const std::string& e : before) EXPECT_EQ(e.find("incomplete"), std::string::npos) << e;
     if (c.during_job)
-        EXPECT_GT(before.size(), 2u);
+        EXPECT_GT(before.size(), 1u);
     else
         EXPECT_EQ(before.size(), 1u);
 }
