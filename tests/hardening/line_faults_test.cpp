@@ -181,15 +181,15 @@ const LineFault line_faults[] = {
          EXPECT_EQ(waits, all(good.motions, no_answer));
          EXPECT_EQ(ticks, good.motions * no_answer + good.frees * free_ticks);
      }},
-    // The second byte of an answer ends the next wait at once; the answers
-    // pile up, and once a pause has let them all arrive every wait ends at
-    // once: the program runs ahead of the controller.
+    // The second byte of an answer ends the next wait at once. The answers
+    // pile up two for each one taken, so that from the first pad's closing
+    // move on one is always waiting: the program runs ahead of the controller.
     {"AnswersTwice", [](FaultLine& line) { line.answer_twice = true; }, {2, 0, 2, 0, 0, 0}, 4 + free_ticks,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
-         const std::size_t first_behind_a_free = 8;  // the lift, a travel of two, the pad's first move
-         ASSERT_GT(waits.size(), first_behind_a_free);
-         EXPECT_EQ(std::vector<std::uint32_t>(waits.begin() + first_behind_a_free + 1, waits.end()),
-                   all(waits.size() - first_behind_a_free - 1, 0));
+         const std::size_t first_pad_closed = 8;  // the lift, a travel of two, the pad's six motions
+         ASSERT_GT(waits.size(), first_pad_closed);
+         EXPECT_EQ(std::vector<std::uint32_t>(waits.begin() + first_pad_closed + 1, waits.end()),
+                   all(waits.size() - first_pad_closed - 1, 0));
          expect_ahead_of_the_controller(good, ticks);
      }},
     // A byte that comes between commands ends the next wait at once.
