@@ -33,9 +33,9 @@ constexpr std::uint64_t drawing_step_limit = 250'000;
 // reply that times out or a byte that is dropped means the program sent
 // something that was not a whole frame. It reads the frames as the plotter
 // would, checks their header and checksum and adds up their counts, which
-// must come to the pen position the program keeps. It also keeps the line's
-// record of sent bytes short, at the start of each reply wait, where no
-// frame is half sent.
+// must come to the pen position the program keeps. It also empties the
+// line's record of sent bytes when that grows long (the line counts the
+// bytes of the frame it answers apart from that record).
 class LinkWatch : public pc::LinkObserver {
 public:
     explicit LinkWatch(test::ScriptLine& line) : line_(line) {}
