@@ -246,7 +246,13 @@ void set_up_drives(pc::DosDrives& drives) {
         drives.redirect(board::board_file, std::filesystem::absolute(run.options.board));
 }
 
+// What the program may take from the heap. The largest boards need a few
+// megabytes; a board file that is one endless line (a device, say) ends
+// with the board job's "no memory" message instead of exhausting the host.
+constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
+
 void set_up_machine(pc::Machine& m, host::HostKeyboard& keyboard) {
+    m.heap.set_limit(heap_limit_bytes);
     m.clock = run.clock.get();
     m.uart.attach(run.line.get());
     m.observer = run.status.get();

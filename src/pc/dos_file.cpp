@@ -95,6 +95,10 @@ File* fopen(const char* path, const char* mode) {
     std::filesystem::path host = machine().drives.resolve(path);
     if (host.empty()) return nullptr;
     const std::string m = mode;
+    // Only a plain file is read: a folder would read as empty, a FIFO or a
+    // device could block the program or never end.
+    std::error_code ec;
+    if (m.find('r') != std::string::npos && !std::filesystem::is_regular_file(host, ec)) return nullptr;
     const char* host_mode = m.find('r') != std::string::npos   ? "rb"
                             : m.find('a') != std::string::npos ? "ab"
                                                                : "wb";

@@ -55,6 +55,11 @@ TEST(DosFile, UnmappablePathsDoNotOpen) {
     EXPECT_EQ(pc::fopen("d:\\..\\secret.txt", "rt"), nullptr);   // leaves the drive
     EXPECT_EQ(pc::fopen("d:\\missing.txt", "rt"), nullptr);
     EXPECT_EQ(pc::fopen("", "rt"), nullptr);
+    // Only plain files are read.
+    std::filesystem::create_directories(tm.dir / "folder");
+    EXPECT_EQ(pc::fopen("d:\\folder", "rt"), nullptr);
+    tm.machine.drives.redirect("d:\\zero.pdf", "/dev/zero");
+    EXPECT_EQ(pc::fopen("d:\\zero.pdf", "rt"), nullptr);
 }
 
 TEST(DosFile, RedirectedPathOpensTheGivenHostFile) {
