@@ -59,9 +59,9 @@ def main():
          f"the run at tick {ticks}")
     figure("simulated time / time of the frames and pauses on a 9600 baud line, every byte in turn",
            f"{simulated_s / line_s:.4f} ({line_s:.2f} s on the line)")
-    note(f"the simulated run is about {line_s - simulated_s:.2f} s shorter (its statistics give tenths); its answers take no time on the wire "
-         f"({motion} x 1.04 ms = {motion * BYTE_S:.2f} s) and a pause starts while the free frame's last "
-         f"byte is on the wire ({frees} x 1.04 ms = {frees * BYTE_S:.2f} s)")
+    note(f"the simulated run is about {line_s - simulated_s:.2f} s shorter (its statistics give tenths): the "
+         f"UART's holding register takes a byte while the one before it is on the wire, so a pause "
+         f"starts, and the next frame begins, up to a byte time (1.04 ms) before the last byte is out")
     note(f"the trace's last tick, {last_tick} x 1/18.2 s = {last_tick * TICK_S:.1f} s")
 
 

@@ -99,7 +99,7 @@ def main():
     frees = sum(f.is_free() for f in job)
     span = exit_frame.time_s - job[0].time_s
     wire = (15 * len(job) + motion) * BYTE_S + frees * FREE_PAUSE_S
-    line_floor = 15 * motion * SIM_BYTE_S + frees * FREE_PAUSE_S
+    line_floor = 16 * motion * SIM_BYTE_S + frees * FREE_PAUSE_S
     extra = overheads(job, exit_frame)
     print(f"### Wire efficiency: plot job of {os.path.basename(board)} against plotter-sim --baud-pace")
     figure("job span / (wire time of every byte + 500 ms per free)", f"{span / wire:.4f}", "at most 1.02",
@@ -107,7 +107,7 @@ def main():
     note(f"{len(job)} frames ({motion} motion, {frees} carriage_free, {len(job) - motion - frees} other); "
          f"span {span:.3f} s from plotter-sim's frames record (microsecond stamps; the trace counts "
          f"55 ms ticks); wire time {wire:.3f} s")
-    note(f"span / what plotter-sim's line model allows (15 byte times a motion frame, 500 ms a free): "
+    note(f"span / what plotter-sim's line model allows (16 byte times a motion frame: 15 out and the answer back; 500 ms a free): "
          f"{span / line_floor:.4f}")
     note(f"program's own time per frame: median {median(extra) * 1e6:.0f} us, 99th percentile "
          f"{percentile(extra, 0.99) * 1e6:.0f} us, most {max(extra) * 1e6:.0f} us; "
