@@ -1,6 +1,7 @@
 #include "board/components.h"
 
 #include "board/messages.h"
+#include "board/pass_files.h"
 #include "board/pdif_lines.h"
 #include "board/pdif_lists.h"
 #include "board/steps.h"
@@ -15,10 +16,7 @@ enum class State { search, section, definition, pin_block, pin_list, instances, 
 
 // What one run of the pass keeps: its files, its line buffer, the nesting
 // counters of the blocks it is inside, and the counts of the definition.
-struct ComponentRun {
-    pc::File* board = nullptr;
-    pc::File* log = nullptr;
-    LineBuffer line;
+struct ComponentRun : PassFiles {
     std::int16_t section = 0;
     std::int16_t definition = 0;
     std::int16_t pin_block = 0;
@@ -183,18 +181,6 @@ State step(ComponentRun& run, State state) {
     return State::done;
 }
 
-// The machine may end the program inside a pass (the host does so on a
-// signal, while a pad is drawn): the run's buffer and files go back on the
-// way out all the same, so that the log is closed with what was written.
-struct RunEnd {
-    ComponentRun& run;
-    ~RunEnd() {
-        release_line_buffer(run.line);
-        if (run.board) pc::fclose(run.board);
-        if (run.log) pc::fclose(run.log);
-    }
-};
-
 // The pin at (x, y) of an instance placed at (x0, y0), turned by the
 // rotation code: 1 is a quarter turn counter-clockwise, with y up.
 void turned_pin(double x0, double y0, double x, double y, double& px, double& py) {
@@ -233,17 +219,7 @@ void plot_component_pins(pc::File* log) {
 
 void read_components(const char* path) {
     ComponentRun run;
-    const RunEnd end{run};
-    run.board = pc::fopen(path, "rt");
-    run.log = pc::fopen(components_log, "wt");
-    if (!run.board || !run.log) {
-        say(run.board ? log_open_error : file_open_error);
-        return;
-    }
-    if (!obtain_line_buffer(run.line)) {
-        say(no_memory_board_cut);
-        return;
-    }
+    if (!run.open(path, components_log)) return;
     for (State state = State::search; state != State::done;) state = step(run, state);
     if (run.out_of_memory) say(no_memory_board_cut);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/messages.h"
+#include "board/pass_files.h"
 #include "board/pdif_lines.h"
 #include "board/pdif_lists.h"
 #include "pc/dos_file.h"
@@ -13,10 +14,7 @@ namespace {
 
 // What one run of the pass keeps: its files, its line buffer and the brace
 // counters of the block and the net it is inside.
-struct NetRun {
-    pc::File* board = nullptr;
-    pc::File* log = nullptr;
-    LineBuffer line;
+struct NetRun : PassFiles {
     std::int16_t block_depth = 1;
     std::int16_t net_depth = 0;
     bool out_of_memory = false;
@@ -146,14 +144,6 @@ bool net_block(NetRun& run) {
 // The program may end inside the pass (the host's heap failing the outline
 // text): the run's buffer and files go back on the way out all the same, so
 // that the log is closed with what was written.
-struct RunEnd {
-    NetRun& run;
-    ~RunEnd() {
-        release_line_buffer(run.line);
-        if (run.board) pc::fclose(run.board);
-        if (run.log) pc::fclose(run.log);
-    }
-};
 
 }  // namespace
 
@@ -161,17 +151,7 @@ struct RunEnd {
 // does: the final count line is written and both files are closed.
 void read_nets(const char* path) {
     NetRun run;
-    const RunEnd end{run};
-    run.board = pc::fopen(path, "rt");
-    run.log = pc::fopen(nets_log, "wt");
-    if (!run.board || !run.log) {
-        say(run.board ? log_open_error : file_open_error);
-        return;
-    }
-    if (!obtain_line_buffer(run.line)) {
-        say(no_memory_board_cut);
-        return;
-    }
+    if (!run.open(path, nets_log)) return;
     if (seek_block(run, "{ANNOTATE") && annotation_block(run) && seek_block(run, "{NET_DEF")) {
         run.block_depth = 1;
         net_block(run);

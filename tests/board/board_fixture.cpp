@@ -6,6 +6,37 @@
 
 namespace board_test {
 
+const char* const worked_components = R"({SUBCOMP
+{COMP_DEF R1206
+{PIN_DEF
+[Ly "PIN"]
+{P 1 A B {C -50 0}}
+{P 2 A B {C 50 0}}
+}
+}
+{I U1
+{Pl 1000 2000}
+{Ro 1}
+}
+}
+)";
+
+const char* const worked_nets = R"({ANNOTATE
+{R 0 0 4000 3000}
+}
+{NET_DEF
+{N GND
+[Ly "SOLDER"]
+{W 100 200 1100 200}
+{W 1100 200 1100 900
+1500 900 1500 1200}
+[Ly "COMP"]
+{W 100 200 100 900}
+}
+}
+)";
+
+
 std::string dos_text(const std::string& utf8) {
     std::string out;
     for (char c : pc::utf8_to_cp866(utf8)) {

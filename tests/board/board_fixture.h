@@ -12,6 +12,12 @@
 
 namespace board_test {
 
+// The worked examples: a component section of one definition with two pins
+// and one instance turned a quarter turn; an outline and the net GND, with
+// two solder wires (one continued) and one wire on the component side.
+extern const char* const worked_components;
+extern const char* const worked_nets;
+
 // Where the test machine keeps the board file: its folder is drive D:.
 inline const char* const board_path = "work/plotter/pcad/comm2_p.pdf";
 

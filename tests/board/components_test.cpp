@@ -19,20 +19,7 @@ using namespace board;
 
 // The worked example: one definition of two pins, one instance turned a
 // quarter turn.
-const char* const r1206_board = R"({SUBCOMP
-{COMP_DEF R1206
-{PIN_DEF
-[Ly "PIN"]
-{P 1 A B {C -50 0}}
-{P 2 A B {C 50 0}}
-}
-}
-{I U1
-{Pl 1000 2000}
-{Ro 1}
-}
-}
-)";
+const char* const r1206_board = board_test::worked_components;
 
 const char* const r1206_log = R"(component [R1206]
 pin [-50 0]

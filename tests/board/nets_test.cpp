@@ -14,20 +14,7 @@ namespace {
 
 using namespace board;
 
-const char* const gnd_board = R"({ANNOTATE
-{R 0 0 4000 3000}
-}
-{NET_DEF
-{N GND
-[Ly "SOLDER"]
-{W 100 200 1100 200}
-{W 1100 200 1100 900
-1500 900 1500 1200}
-[Ly "COMP"]
-{W 100 200 100 900}
-}
-}
-)";
+const char* const gnd_board = board_test::worked_nets;
 
 const char* const gnd_log = R"(размеры пп
 {0 0 4000 3000}

@@ -13,35 +13,9 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-const char* const component_section = R"({SUBCOMP
-{COMP_DEF R1206
-{PIN_DEF
-[Ly "PIN"]
-{P 1 A B {C -50 0}}
-{P 2 A B {C 50 0}}
-}
-}
-{I U1
-{Pl 1000 2000}
-{Ro 1}
-}
-}
-)";
+const char* const component_section = board_test::worked_components;
 
-const char* const gnd_nets = R"({ANNOTATE
-{R 0 0 4000 3000}
-}
-{NET_DEF
-{N GND
-[Ly "SOLDER"]
-{W 100 200 1100 200}
-{W 1100 200 1100 900
-1500 900 1500 1200}
-[Ly "COMP"]
-{W 100 200 100 900}
-}
-}
-)";
+const char* const gnd_nets = board_test::worked_nets;
 
 // A drawn segment as the job sends it: the move, then the pen up and free.
 Frames line_to(const std::string& move) { return {move, "up 10", "free"}; }

@@ -15,6 +15,8 @@
 
 namespace {
 
+using e2e::lines_of;
+
 using Point = std::pair<int, int>;
 using Edge = std::pair<Point, Point>;  // one step along one axis, ends ordered
 
@@ -76,13 +78,6 @@ bool contains_all(const std::set<Edge>& set, const std::set<Edge>& part) {
     for (const Edge& e : part)
         if (!set.count(e)) return false;
     return true;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // Right, forward, free (pen on the paper), right again, "Go to 0", exit.

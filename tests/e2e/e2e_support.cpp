@@ -13,6 +13,14 @@
 
 namespace e2e {
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+
 namespace {
 
 std::string slurp(const std::string& path) {

@@ -16,6 +16,9 @@ namespace e2e {
 inline const std::string plotter_bin = PLOTTER_BIN;
 inline const std::string plotter_sim_bin = PLOTTER_SIM_BIN;
 
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
 public:

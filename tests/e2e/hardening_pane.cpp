@@ -9,13 +9,6 @@ namespace e2e {
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The text behind "  # " of a frame line: its decoding.
 std::string decoding(const std::string& line) {
     const std::size_t at = line.find("  # ");

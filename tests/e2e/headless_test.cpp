@@ -9,12 +9,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using e2e::lines_of;
 
 // Row r (1-based) of the screen file's characters, and its attributes.
 std::string screen_row(const std::vector<std::string>& screen, int row) { return screen.at(row - 1); }

@@ -10,12 +10,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using e2e::lines_of;
 
 std::vector<std::string> screen_rows(const std::vector<std::string>& pane) {
     return {pane.begin(), pane.begin() + std::min<std::size_t>(pane.size(), 25)};

@@ -13,12 +13,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using e2e::lines_of;
 
 // The pid of the child of `parent` running `name`, or -1.
 pid_t child_named(pid_t parent, const std::string& name) {

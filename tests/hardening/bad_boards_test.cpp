@@ -36,35 +36,9 @@ using Frames = std::vector<std::string>;
 
 // The worked examples: one definition of two pins with one instance, then an
 // outline and a net of two solder wires.
-const std::string components = R"({SUBCOMP
-{COMP_DEF R1206
-{PIN_DEF
-[Ly "PIN"]
-{P 1 A B {C -50 0}}
-{P 2 A B {C 50 0}}
-}
-}
-{I U1
-{Pl 1000 2000}
-{Ro 1}
-}
-}
-)";
+const std::string components = board_test::worked_components;
 
-const std::string nets = R"({ANNOTATE
-{R 0 0 4000 3000}
-}
-{NET_DEF
-{N GND
-[Ly "SOLDER"]
-{W 100 200 1100 200}
-{W 1100 200 1100 900
-1500 900 1500 1200}
-[Ly "COMP"]
-{W 100 200 100 900}
-}
-}
-)";
+const std::string nets = board_test::worked_nets;
 
 const std::string good_board = components + nets;
 

@@ -12,20 +12,7 @@
 namespace hardening {
 namespace {
 
-const char* const one_instance = R"({SUBCOMP
-{COMP_DEF R1206
-{PIN_DEF
-[Ly "PIN"]
-{P 1 A B {C -50 0}}
-{P 2 A B {C 50 0}}
-}
-}
-{I U1
-{Pl 1000 2000}
-{Ro 1}
-}
-}
-)";
+const char* const one_instance = board_test::worked_components;
 
 // Halted at the first idle turn: the first pad's free pause, after the
 // instance's pins were logged and before its first step line.
