@@ -12,10 +12,16 @@ size always gives the same file. Lines end in CR LF, as DOS tools wrote them.
     python3 make_board.py COMPONENTS OUTPUT
 """
 
+import os
 import random
 import sys
 
-SEED = 866
+# The footprints, the pin geometry, the routing and the PDIF writing are the
+# sample board generator's; only the placement and the nets grow here.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
+from make_board import (FOOTPRINTS, SEED, WEIGHTS, component_section, distance,  # noqa: E402
+                        net_section, pin_points, route)
+
 CELL_X, CELL_Y = 1000, 1050
 ORIGIN_X, ORIGIN_Y = 600, 500
 # Nets join pins at most this far apart (Manhattan distance, board units).
@@ -25,44 +31,6 @@ REACH = 1600
 MAX_UNITS = 120_000
 
 
-def two_pads(half):
-    return [(-half, 0), (half, 0)]
-
-
-def two_rows(pins_per_row, pitch, row_y):
-    """Pins counted round the body as a DIP or SOIC numbers them."""
-    first = -(pins_per_row - 1) * pitch // 2
-    top = [(first + i * pitch, row_y) for i in range(pins_per_row)]
-    bottom = [(-x, -row_y) for x, _ in top]
-    return top + bottom
-
-
-def four_sides(pins_per_side, pitch, body):
-    first = -(pins_per_side - 1) * pitch // 2
-    side = [first + i * pitch for i in range(pins_per_side)]
-    return ([(-body, -y) for y in side] + [(x, -body) for x in side] +
-            [(body, y) for y in side] + [(-x, body) for x in side])
-
-
-def header(columns, rows, pitch):
-    return [(c * pitch, r * pitch) for r in range(rows) for c in range(columns)]
-
-
-FOOTPRINTS = {
-    "R0805": ("R", two_pads(60)),
-    "C0805": ("C", two_pads(60)),
-    "C1206": ("C", two_pads(90)),
-    "SOT23": ("Q", [(-80, -80), (80, -80), (0, 80)]),
-    "DIP8": ("U", two_rows(4, 100, 150)),
-    "DIP14": ("U", two_rows(7, 100, 150)),
-    "DIP16": ("U", two_rows(8, 100, 150)),
-    "PLCC28": ("U", four_sides(7, 100, 400)),
-    "HDR2X5": ("J", header(2, 5, 100)),
-}
-WEIGHTS = {"R0805": 9, "C0805": 7, "C1206": 3, "SOT23": 4, "DIP8": 4,
-           "DIP14": 3, "DIP16": 2, "PLCC28": 2, "HDR2X5": 3}
-
-
 def grid_of(components):
     """Columns and rows of the smallest near-square grid that holds them."""
     columns = 1
@@ -70,13 +38,6 @@ def grid_of(components):
         columns += 1
     rows = (components + columns - 1) // columns
     return columns, rows
-
-
-def turned(x0, y0, x, y, rotation):
-    """Where the plotter puts a pin: rotation 1 is a quarter turn
-    counter-clockwise, with y up."""
-    return [(x0 + x, y0 + y), (x0 - y, y0 + x),
-            (x0 - x, y0 - y), (x0 + y, y0 - x)][rotation]
 
 
 def place_components(rng, components):
@@ -94,42 +55,6 @@ def place_components(rng, components):
         y0 = ORIGIN_Y + row * CELL_Y + rng.randrange(0, 300, 25)
         placed.append((footprint, f"{prefix}{counters[prefix]}", x0, y0, rng.randrange(4)))
     return placed
-
-
-def pin_points(placed):
-    """Every pin's place on the board, with the number of its component."""
-    points = []
-    for number, (footprint, _, x0, y0, rotation) in enumerate(placed):
-        for x, y in FOOTPRINTS[footprint][1]:
-            points.append((turned(x0, y0, x, y, rotation), number))
-    return points
-
-
-def route(a, b, rng):
-    """An L-shaped run from pin a to pin b, or a Z through a middle column."""
-    (x1, y1), (x2, y2) = a, b
-    if x1 == x2 or y1 == y2:
-        return [a, b]
-    if rng.random() < 0.5:
-        return [a, (x2, y1), b]
-    middle = (x1 + x2) // 2 // 25 * 25
-    return [a, (middle, y1), (middle, y2), b]
-
-
-def wire_lines(points, rng):
-    """One {W} wire; a longer one goes on over further lines, two points a line."""
-    numbers = [f"{x} {y}" for x, y in points]
-    if len(points) < 3 or rng.random() < 0.6:
-        return ["{W " + " ".join(numbers) + "}"]
-    lines = ["{W " + " ".join(numbers[:2])]
-    for at in range(2, len(numbers), 2):
-        lines.append(" ".join(numbers[at:at + 2]))
-    lines[-1] += "}"
-    return lines
-
-
-def distance(a, b):
-    return abs(a[0] - b[0]) + abs(a[1] - b[1])
 
 
 class FreePins:
@@ -196,37 +121,6 @@ def make_nets(pins, rng, wanted):
             (comp if rng.random() < 0.08 else solder).extend(wires)
         nets.append((name, solder, comp))
     return nets
-
-
-def component_section(placed):
-    lines = ["{SUBCOMP"]
-    for footprint in FOOTPRINTS:
-        instances = [p for p in placed if p[0] == footprint]
-        if not instances:
-            continue
-        lines += [f"{{COMP_DEF {footprint}", "{PIN_DEF", '[Ly "PIN"]']
-        for number, (x, y) in enumerate(FOOTPRINTS[footprint][1], 1):
-            lines.append(f"{{P {number} {number} PAD{footprint[:3]} {{Pt {x} {y}}}}}")
-        lines += ["}", "}"]
-        for _, name, x0, y0, rotation in instances:
-            lines += [f"{{I {footprint}.PRT {name}", f"{{Pl {x0} {y0}}}", f"{{Ro {rotation}}}", "}"]
-    return lines + ["}"]
-
-
-def net_section(nets, rng):
-    lines = ["{NET_DEF"]
-    for name, solder, comp in nets:
-        lines.append(f"{{N {name}")
-        if solder:
-            lines.append('[Ly "SOLDER"]')
-            for wire in solder:
-                lines += wire_lines(wire, rng)
-        if comp:
-            lines.append('[Ly "COMP"]')
-            for wire in comp:
-                lines += wire_lines(wire, rng)
-        lines.append("}")
-    return lines + ["}"]
 
 
 def board_outline(components):
