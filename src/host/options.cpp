@@ -56,13 +56,18 @@ std::string add_drive(Options& o, const std::string& text) {
     return {};
 }
 
+// The board must be a plain file: a folder would read as an empty board,
+// and a FIFO or a device could block the job or never end. The open is
+// non-blocking so that the check itself cannot hang on a FIFO.
 std::string set_board(Options& o, const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return "--board: cannot open '" + file + "': " + std::strerror(errno);
     ::close(fd);
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         return "--board: '" + file + "' is a folder, not a board file";
+    if (!std::filesystem::is_regular_file(file, ec))
+        return "--board: '" + file + "' is not a plain file";
     o.board = file;
     return {};
 }

@@ -1,5 +1,7 @@
 // The host's command line: what good lines set, and the one-line reason
 // that every bad line gets.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -72,6 +74,10 @@ TEST_F(OptionsWithFiles, BoardFileMustBeReadable) {
               "--board: cannot open '" + path("missing.pdf") + "': No such file or directory");
     EXPECT_EQ(parse_options({"--board", path("boards")}).error,
               "--board: '" + path("boards") + "' is a folder, not a board file");
+    // A FIFO neither hangs the check nor passes it.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(parse_options({"--board", path("pipe")}).error, "--board: '" + path("pipe") + "' is not a plain file");
+    EXPECT_EQ(parse_options({"--board", "/dev/null"}).error, "--board: '/dev/null' is not a plain file");
 }
 
 TEST_F(OptionsWithFiles, BadDrives) {
