@@ -272,8 +272,8 @@ void print_help(std::ostream& out) {
 
 std::vector<OptionHelp> option_help() {
     std::vector<OptionHelp> help;
-    for (const OptionSpec& spec : option_table)
-        help.push_back({spec.name, spec.argument ? spec.argument : "", described(spec)});
+    for (const OptionSpec& entry : option_table)
+        help.push_back({entry.name, entry.argument ? entry.argument : "", described(entry)});
     return help;
 }
 
