@@ -20,7 +20,7 @@ import sys
 # sample board generator's; only the placement and the nets grow here.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples"))
 from make_board import (FOOTPRINTS, SEED, WEIGHTS, component_section, distance,  # noqa: E402
-                        net_section, pin_points, route)
+                        make_nets, net_section, pin_points)
 
 CELL_X, CELL_Y = 1000, 1050
 ORIGIN_X, ORIGIN_Y = 600, 500
@@ -86,43 +86,6 @@ class FreePins:
                         yield p
 
 
-def make_nets(pins, rng, wanted):
-    """Up to `wanted` nets of two to four pins of different components near
-    each other, chained from one pin to the nearest free pin of another
-    component."""
-    free = FreePins(pins)
-    order = list(range(len(pins)))
-    rng.shuffle(order)
-    nets = []
-    for start in order:
-        if len(nets) == wanted:
-            break
-        if start not in free:
-            continue
-        free.take(start)
-        members = [start]
-        for _ in range(rng.choice([1, 1, 1, 2, 2, 3])):
-            last = pins[members[-1]][0]
-            taken = {pins[m][1] for m in members}
-            near = [p for p in free.near(last) if pins[p][1] not in taken]
-            if not near:
-                break
-            nearest = min(near, key=lambda p: (distance(pins[p][0], last), p))
-            free.take(nearest)
-            members.append(nearest)
-        if len(members) < 2:
-            continue
-        name = {0: "GND", 1: "VCC", 2: "VDD_3V3"}.get(len(nets), f"N{len(nets):05d}")
-        solder, comp = [], []
-        for a, b in zip(members, members[1:]):
-            path = route(pins[a][0], pins[b][0], rng)
-            # CAD tools write a run as one polyline or as its single segments.
-            wires = [path] if rng.random() < 0.5 else [list(s) for s in zip(path, path[1:])]
-            (comp if rng.random() < 0.08 else solder).extend(wires)
-        nets.append((name, solder, comp))
-    return nets
-
-
 def board_outline(components):
     columns, rows = grid_of(components)
     return 0, 0, 2 * ORIGIN_X + columns * CELL_X, 2 * ORIGIN_Y + rows * CELL_Y
@@ -137,7 +100,8 @@ def main():
         sys.exit(f"make_board.py: {components} components make a board wider than the plotter's steps reach")
     rng = random.Random(SEED)
     placed = place_components(rng, components)
-    nets = make_nets(pin_points(placed), rng, components)
+    pins = pin_points(placed)
+    nets = make_nets(pins, rng, FreePins(pins), components, name_digits=5)
     lines = [f"{{COMPONENT BENCH{components}.PCB", "{ENVIRONMENT", "{PDIFvrev 3.0}",
              '{Program "make_board.py"}', '{DBtype "PC-Board"}', '{DBunit "MIL"}',
              "{DBgrid 25}", "}"]

@@ -119,30 +119,52 @@ def distance(a, b):
     return abs(a[0] - b[0]) + abs(a[1] - b[1])
 
 
-def make_nets(pins, rng, reach=1600):
+class FreePins:
+    """The pins not yet in a net, searched one by one (enough for a sample
+    board; a large board wants an index, as bench/make_board.py has)."""
+
+    def __init__(self, pins, reach=1600):
+        self.pins = pins
+        self.reach = reach
+        self.free = set(range(len(pins)))
+
+    def take(self, p):
+        self.free.discard(p)
+
+    def __contains__(self, p):
+        return p in self.free
+
+    def near(self, point):
+        return (p for p in self.free if distance(self.pins[p][0], point) <= self.reach)
+
+
+def make_nets(pins, rng, free=None, wanted=None, name_digits=4):
     """Nets of two to four pins of different components near each other,
-    chained from one pin to the nearest free pin of another component."""
-    free = set(range(len(pins)))
+    chained from one pin to the nearest free pin of another component; at
+    most `wanted` of them when it is given."""
+    free = free or FreePins(pins)
     order = list(range(len(pins)))
     rng.shuffle(order)
     nets = []
     for start in order:
+        if len(nets) == wanted:
+            break
         if start not in free:
             continue
-        free.discard(start)
+        free.take(start)
         members = [start]
         for _ in range(rng.choice([1, 1, 1, 2, 2, 3])):
             last = pins[members[-1]][0]
             taken = {pins[m][1] for m in members}
-            near = [p for p in free if pins[p][1] not in taken and distance(pins[p][0], last) <= reach]
+            near = [p for p in free.near(last) if pins[p][1] not in taken]
             if not near:
                 break
             nearest = min(near, key=lambda p: (distance(pins[p][0], last), p))
-            free.discard(nearest)
+            free.take(nearest)
             members.append(nearest)
         if len(members) < 2:
             continue
-        name = {0: "GND", 1: "VCC", 2: "VDD_3V3"}.get(len(nets), f"N{len(nets):04d}")
+        name = {0: "GND", 1: "VCC", 2: "VDD_3V3"}.get(len(nets), f"N{len(nets):0{name_digits}d}")
         solder, comp = [], []
         for a, b in zip(members, members[1:]):
             path = route(pins[a][0], pins[b][0], rng)
