@@ -38,8 +38,6 @@ private:
     }
 };
 
-// One character as UTF-8.
-std::string utf8(char32_t c);
 // A row's characters as UTF-8, for tests and text dumps of the picture.
 std::string row_text(const CellGrid& grid, int row);
 // A row's inks as letters: ' ' none, 't' travel, 'p' planned, 'd' drawn,

@@ -76,11 +76,7 @@ void PlotModel::answer_oldest() {
 }
 
 void PlotModel::set_planned(const std::vector<sim::Segment>& segments, sim::Point offset) {
-    planned_.clear();
-    planned_.reserve(segments.size());
-    const auto moved = [&](sim::Point p) { return sim::Point{p.x + offset.x, p.y + offset.y}; };
-    for (const sim::Segment& s : segments)
-        planned_.push_back({moved(s.from), moved(s.to), s.drawn ? Ink::planned : Ink::travel});
+    planned_ = view_segments(segments, Ink::planned, offset);
     ++version_;
 }
 

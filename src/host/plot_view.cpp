@@ -96,6 +96,16 @@ ViewCell half_block_cell(const DotCanvas& dots, std::int64_t x, std::int64_t y) 
 
 }  // namespace
 
+std::vector<ViewSegment> view_segments(const std::vector<sim::Segment>& segments, Ink drawing_ink,
+                                       sim::Point offset) {
+    const auto moved = [&](sim::Point p) { return sim::Point{p.x + offset.x, p.y + offset.y}; };
+    std::vector<ViewSegment> out;
+    out.reserve(segments.size());
+    for (const sim::Segment& s : segments)
+        out.push_back({moved(s.from), moved(s.to), s.drawn ? drawing_ink : Ink::travel});
+    return out;
+}
+
 int dots_across(CellFont font) { return font == CellFont::braille ? 2 : 1; }
 int dots_down(CellFont font) { return font == CellFont::braille ? 4 : 2; }
 

@@ -24,6 +24,11 @@ struct ViewDrawing {
     std::optional<sim::Point> pen;  // marked when known
 };
 
+// A controller's record as strokes to render: those made with the pen on
+// the paper in `drawing_ink`, moves as travel, each moved by `offset`.
+std::vector<ViewSegment> view_segments(const std::vector<sim::Segment>& segments, Ink drawing_ink,
+                                       sim::Point offset = {});
+
 enum class CellFont { braille, half_blocks };
 
 // Dots of one cell across and down.
