@@ -68,6 +68,8 @@ struct Box {
     }
 };
 
+// Exact in 64 bits for any drawing narrower than 2^50 steps (num is a dot
+// count, a few thousand at most).
 std::int64_t scaled(std::int64_t steps, const PlotScale& s) { return (steps * s.num + s.den / 2) / s.den; }
 
 std::int64_t dot_x(std::int64_t x, const PlotScale& s) { return s.left + scaled(x - s.low.x, s); }
