@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/help_text.h"
+
 namespace host {
 
 inline constexpr const char* default_serial = "/dev/ttyS1";
@@ -55,19 +57,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args);  // args with
 void print_help(std::ostream& out);
 void print_version(std::ostream& out);
 
-// One option as the help and the manual page describe it.
-struct OptionHelp {
-    std::string name;      // without the leading "--"
-    std::string argument;  // empty for a flag
-    std::string text;      // with its default and its needs, if any
-};
-std::vector<OptionHelp> option_help();
-
-// One exit status and when the program ends with it.
-struct ExitStatusHelp {
-    std::string status;  // "0", "128+N"
-    std::string meaning;
-};
-std::vector<ExitStatusHelp> exit_status_help();
+// The options and the exit statuses, as the help and the manual page show them.
+std::vector<cli::OptionHelp> option_help();
+std::vector<cli::ExitStatusHelp> exit_status_help();
 
 }  // namespace host

@@ -1,0 +1,88 @@
+// The parser of an option table: "--name", "--name VALUE", "--name=VALUE"
+// and the one-letter spellings the table gives, each bad command line
+// refused with a one-line reason.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/option_entry.h"
+
+namespace cli {
+
+// The names of the options read so far, to refuse a second one and to
+// check what an option needs.
+using Seen = std::vector<std::string>;
+bool given(const Seen& seen, const char* name);
+
+// A word of the command line that names an option, with the argument
+// written into it after '=', if any.
+struct OptionWord {
+    std::string spelled;  // "--name" or "-h"
+    std::string name;     // the long name without "--"; empty for a short spelling
+    char letter = 0;      // the letter of a short spelling
+    bool has_value = false;
+    std::string value;
+};
+
+// Splits args[i] into `word`; the reason when it names no option.
+std::string split_option_word(const std::string& arg, OptionWord& word);
+
+// Records the option `name` in `seen` and reads its argument, from the word
+// or from the next one (advancing i); the reason when either is wrong.
+std::string take_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
+                          const char* name, const char* argument, bool repeatable, Seen& seen,
+                          std::string& value);
+
+// "--svg needs --simulate": the first option given without the flag it needs.
+std::string unmet_need(const std::vector<std::pair<const char*, const char*>>& needs, const Seen& seen);
+
+template <class Options>
+const OptionEntry<Options>* find_entry(std::span<const OptionEntry<Options>> table, const OptionWord& word) {
+    for (const OptionEntry<Options>& entry : table) {
+        const bool by_name = word.letter == 0 && word.name == entry.name;
+        const bool by_letter = word.letter != 0 && word.letter == entry.short_name;
+        if (by_name || by_letter) return &entry;
+    }
+    return nullptr;
+}
+
+// Stores the option's argument (empty for a flag); a reason when it is bad.
+template <class Options>
+std::string apply(const OptionEntry<Options>& entry, Options& o, const std::string& argument) {
+    if (entry.flag) o.*entry.flag = true;
+    if (entry.text) o.*entry.text = argument;
+    return entry.parse ? entry.parse(o, argument) : std::string();
+}
+
+// Reads every word of `args` (without argv[0]) into `o`; the reason for the
+// first bad one, or empty.
+template <class Options>
+std::string parse_table(std::span<const OptionEntry<Options>> table, const std::vector<std::string>& args,
+                        Options& o, Seen& seen) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        OptionWord word;
+        std::string error = split_option_word(args[i], word);
+        if (!error.empty()) return error;
+        const OptionEntry<Options>* entry = find_entry(table, word);
+        if (!entry) return "unknown option '" + word.spelled + "' (see --help)";
+        std::string value;
+        error = take_argument(args, i, word, entry->name, entry->argument, entry->repeatable, seen, value);
+        if (!error.empty()) return error;
+        error = apply(*entry, o, value);
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+// The first option of `table` given without the flag it needs, as a reason.
+template <class Options>
+std::string unmet_need(std::span<const OptionEntry<Options>> table, const Seen& seen) {
+    std::vector<std::pair<const char*, const char*>> needs;
+    for (const OptionEntry<Options>& entry : table)
+        if (entry.needs) needs.emplace_back(entry.name, entry.needs);
+    return unmet_need(needs, seen);
+}
+
+}  // namespace cli
