@@ -23,25 +23,14 @@ std::string split_option_word(const std::string& arg, OptionWord& word) {
     return {};
 }
 
-std::string take_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
-                          const char* name, const char* argument, bool repeatable, Seen& seen,
-                          std::string& value) {
-    const std::string option = std::string("'--") + name + "'";
-    if (given(seen, name) && !repeatable) return "option " + option + " given twice";
-    seen.push_back(name);
-    if (!argument) return word.has_value ? "option " + option + " takes no argument" : std::string();
+std::string read_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
+                          const char* name, const char* argument, std::string& value) {
     if (word.has_value) {
         value = word.value;
     } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         value = args[++i];
     }
-    if (value.empty()) return "option " + option + " needs an argument (" + argument + ")";
-    return {};
-}
-
-std::string unmet_need(const std::vector<std::pair<const char*, const char*>>& needs, const Seen& seen) {
-    for (const auto& [name, flag] : needs)
-        if (given(seen, name) && !given(seen, flag)) return std::string("--") + name + " needs --" + flag;
+    if (value.empty()) return std::string("option '--") + name + "' needs an argument (" + argument + ")";
     return {};
 }
 

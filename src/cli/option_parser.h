@@ -26,17 +26,14 @@ struct OptionWord {
     std::string value;
 };
 
-// Splits args[i] into `word`; the reason when it names no option.
+// Splits `arg` into `word`; the reason when it is no option word at all.
 std::string split_option_word(const std::string& arg, OptionWord& word);
 
-// Records the option `name` in `seen` and reads its argument, from the word
-// or from the next one (advancing i); the reason when either is wrong.
-std::string take_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
-                          const char* name, const char* argument, bool repeatable, Seen& seen,
-                          std::string& value);
-
-// "--svg needs --simulate": the first option given without the flag it needs.
-std::string unmet_need(const std::vector<std::pair<const char*, const char*>>& needs, const Seen& seen);
+// The argument of the option `name` (which calls it `argument`): the value
+// in the word, or else the next word unless that is an option (advancing
+// i); the reason when there is none.
+std::string read_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
+                          const char* name, const char* argument, std::string& value);
 
 template <class Options>
 const OptionEntry<Options>* find_entry(std::span<const OptionEntry<Options>> table, const OptionWord& word) {
@@ -56,33 +53,43 @@ std::string apply(const OptionEntry<Options>& entry, Options& o, const std::stri
     return entry.parse ? entry.parse(o, argument) : std::string();
 }
 
+// Takes the option at args[i] (and its argument, advancing i) into `o`.
+template <class Options>
+std::string take_option(std::span<const OptionEntry<Options>> table, const std::vector<std::string>& args,
+                        std::size_t& i, Options& o, Seen& seen) {
+    OptionWord word;
+    if (std::string error = split_option_word(args[i], word); !error.empty()) return error;
+    const OptionEntry<Options>* entry = find_entry(table, word);
+    if (!entry) return "unknown option '" + word.spelled + "' (see --help)";
+    const std::string option = std::string("'--") + entry->name + "'";
+    if (given(seen, entry->name) && !entry->repeatable) return "option " + option + " given twice";
+    seen.push_back(entry->name);
+    if (!entry->argument)
+        return word.has_value ? "option " + option + " takes no argument" : apply(*entry, o, {});
+    std::string value;
+    if (std::string error = read_argument(args, i, word, entry->name, entry->argument, value); !error.empty())
+        return error;
+    return apply(*entry, o, value);
+}
+
 // Reads every word of `args` (without argv[0]) into `o`; the reason for the
 // first bad one, or empty.
 template <class Options>
 std::string parse_table(std::span<const OptionEntry<Options>> table, const std::vector<std::string>& args,
                         Options& o, Seen& seen) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        OptionWord word;
-        std::string error = split_option_word(args[i], word);
-        if (!error.empty()) return error;
-        const OptionEntry<Options>* entry = find_entry(table, word);
-        if (!entry) return "unknown option '" + word.spelled + "' (see --help)";
-        std::string value;
-        error = take_argument(args, i, word, entry->name, entry->argument, entry->repeatable, seen, value);
-        if (!error.empty()) return error;
-        error = apply(*entry, o, value);
-        if (!error.empty()) return error;
-    }
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (std::string error = take_option(table, args, i, o, seen); !error.empty()) return error;
     return {};
 }
 
-// The first option of `table` given without the flag it needs, as a reason.
+// "--svg needs --simulate": the first option of `table` given without the
+// flag it needs.
 template <class Options>
 std::string unmet_need(std::span<const OptionEntry<Options>> table, const Seen& seen) {
-    std::vector<std::pair<const char*, const char*>> needs;
     for (const OptionEntry<Options>& entry : table)
-        if (entry.needs) needs.emplace_back(entry.name, entry.needs);
-    return unmet_need(needs, seen);
+        if (entry.needs && given(seen, entry.name) && !given(seen, entry.needs))
+            return std::string("--") + entry.name + " needs --" + entry.needs;
+    return {};
 }
 
 }  // namespace cli
