@@ -49,7 +49,7 @@ TEST(ManPage, SimPageListsEveryOptionOfItsTable) {
         const bool flag = page.find("\n.B " + roff_dashes(name) + "\n") != std::string::npos;
         const bool with_argument = page.find("\n.BI " + roff_dashes(name) + " \"") != std::string::npos;
         EXPECT_TRUE(flag || with_argument) << name;
-        const std::string entry = "\n" + heading_of(o) + cli::roff_text(o.text) + "\n";
+        const std::string entry = std::string("\n") + heading_of(o) + cli::roff_text(o.text) + "\n";
         EXPECT_NE(page.find(entry), std::string::npos) << name;
     }
     EXPECT_NE(page.find("0 after a signal"), std::string::npos);
