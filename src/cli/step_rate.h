@@ -6,6 +6,9 @@
 
 namespace cli {
 
+// The rate when --step-rate is not given, in both programs.
+inline constexpr double default_step_rate = 0;
+
 // Sets `rate` from `text`; the reason when it is not a finite number of 0 or more.
 std::string read_step_rate(const std::string& text, double& rate);
 

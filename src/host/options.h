@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "cli/help_text.h"
+#include "cli/step_rate.h"
 
 namespace host {
 
 inline constexpr const char* default_serial = "/dev/ttyS1";
 inline constexpr const char* default_svg = "plot.svg";
-// Steps per second of the simulated plotter when --step-rate is not given:
-// 0, every motion done at once, as plotter-sim does by default.
-inline constexpr double default_step_rate = 0;
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
@@ -37,7 +35,7 @@ struct Options {
     std::string screen;
     bool simulate = false;
     std::string svg = default_svg;
-    double step_rate = default_step_rate;  // 0: every motion done at once
+    double step_rate = cli::default_step_rate;  // 0: every motion done at once
     bool fast = false;
     std::vector<DriveMapping> drives;
     std::string board;

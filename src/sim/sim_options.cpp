@@ -48,7 +48,7 @@ constexpr OptionEntry option_table[] = {
     {.name = "step-rate",
      .argument = "N",
      .help = "motions take |count|/N seconds, 0 for at once",
-     .default_of = [] { return cli::number_text(default_step_rate); },
+     .default_of = [] { return cli::number_text(cli::default_step_rate); },
      .parse = set_step_rate},
     {.name = "no-answer", .help = "never answer a motion frame", .flag = &SimOptions::no_answer},
     {.name = "answer-twice",

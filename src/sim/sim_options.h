@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "cli/help_text.h"
+#include "cli/step_rate.h"
 #include "sim/controller.h"
 
 namespace sim {
 
 inline constexpr const char* default_svg_path = "plotter-sim.svg";
-inline constexpr double default_step_rate = 0;  // every motion done at once
 
 struct SimOptions {
     std::string svg_path = default_svg_path;
     std::string frames_path;        // empty: no frame record
     std::string link_path;          // empty: no symlink
-    double step_rate = default_step_rate;
+    double step_rate = cli::default_step_rate;
     bool no_answer = false;
     bool answer_twice = false;
     bool chatter = false;
