@@ -1,11 +1,12 @@
 // Writes a manual page from its template at build time, with the parts that
-// come from the programs' own option tables and usage texts.
+// come from the programs' own option tables.
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "cli/roff.h"
 #include "host/man_page.h"
 #include "sim/sim_options.h"
 
@@ -17,10 +18,9 @@ std::map<std::string, std::string> parts_of(const std::string& page) {
                 {"OPTIONS", host::plotter_options_roff()},
                 {"KEY_NAMES", host::plotter_key_names_roff()},
                 {"EXIT_STATUS", host::plotter_exit_status_roff()}};
-    const std::string usage = sim::sim_usage();
     return {{"VERSION", PLOTTER_VERSION},
-            {"OPTIONS", host::sim_options_roff(usage)},
-            {"EXIT_STATUS", host::sim_exit_status_roff(usage)}};
+            {"OPTIONS", cli::options_roff(sim::sim_option_help())},
+            {"EXIT_STATUS", cli::roff_text(sim::sim_exit_status) + "\n"}};
 }
 
 int fail(const std::string& message) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::ostringstream page;
     page << in.rdbuf();
     std::string error;
-    const std::string filled = host::fill_page(page.str(), parts_of(argv[1]), error);
+    const std::string filled = cli::fill_page(page.str(), parts_of(argv[1]), error);
     if (!error.empty()) return fail(std::string(argv[2]) + ": " + error);
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
     out << filled;

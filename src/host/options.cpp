@@ -6,35 +6,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <ostream>
-#include <sstream>
+#include <span>
 
 #include "board/plot_job.h"
+#include "cli/option_parser.h"
+#include "cli/step_rate.h"
 #include "host/keys.h"
 
 namespace host {
 
 namespace {
 
-// One option of the command line. It sets a flag, stores its argument in a
-// text field, or hands the argument to `parse`, which returns a one-line
-// reason when the argument is bad.
-struct OptionSpec {
-    const char* name = nullptr;      // without the leading "--"
-    const char* argument = nullptr;  // what the help calls its argument; nullptr for a flag
-    const char* help = nullptr;
-    std::string (*default_of)() = nullptr;  // the default the help shows, if any
-    bool repeatable = false;
-    bool simulation_only = false;  // meaningful only with --simulate
-    bool Options::*flag = nullptr;
-    std::string Options::*text = nullptr;
-    std::string (*parse)(Options&, const std::string& argument) = nullptr;
-};
+using OptionEntry = cli::OptionEntry<Options>;
 
 std::string set_keys(Options& o, const std::string& list) {
     std::string error;
@@ -73,26 +59,10 @@ std::string set_board(Options& o, const std::string& file) {
 }
 
 std::string set_step_rate(Options& o, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0)
-        return "--step-rate: expected a number of steps per second, 0 or more, got '" + text + "'";
-    o.step_rate = value;
-    return {};
+    return cli::read_step_rate(text, o.step_rate);
 }
 
-std::string number_text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-// Columns of the help text, and where the meanings of the exit statuses start.
-constexpr std::size_t help_width = 79;
-constexpr std::size_t exit_status_indent = 10;
-
-constexpr OptionSpec option_table[] = {
+constexpr OptionEntry option_table[] = {
     {.name = "serial",
      .argument = "DEVICE",
      .help = "serial device the plotter hangs on",
@@ -105,17 +75,17 @@ constexpr OptionSpec option_table[] = {
      .argument = "FILE",
      .help = "where the simulated plotter's drawing goes, rewritten after every command",
      .default_of = [] { return std::string(default_svg); },
-     .simulation_only = true,
+     .needs = "simulate",
      .text = &Options::svg},
     {.name = "step-rate",
      .argument = "STEPS",
      .help = "steps per second of the simulated plotter, 0 for motions done at once",
-     .default_of = [] { return number_text(default_step_rate); },
-     .simulation_only = true,
+     .default_of = [] { return cli::number_text(cli::default_step_rate); },
+     .needs = "simulate",
      .parse = set_step_rate},
     {.name = "fast",
      .help = "run on virtual time: every wait is skipped, the ticks still count",
-     .simulation_only = true,
+     .needs = "simulate",
      .flag = &Options::fast},
     {.name = "trace",
      .argument = "FILE",
@@ -148,98 +118,24 @@ constexpr OptionSpec option_table[] = {
     {.name = "list-ports",
      .help = "list the serial devices of this machine, one a line, and exit",
      .flag = &Options::list_ports},
-    {.name = "help", .help = "show this help and exit", .flag = &Options::help},
+    {.name = "help", .short_name = 'h', .help = "show this help and exit", .flag = &Options::help},
     {.name = "version", .help = "show the version and exit", .flag = &Options::version},
 };
-
-// Stores the option's argument (empty for a flag); a reason when it is bad.
-std::string apply(const OptionSpec& entry, Options& o, const std::string& argument) {
-    if (entry.flag) o.*entry.flag = true;
-    if (entry.text) o.*entry.text = argument;
-    return entry.parse ? entry.parse(o, argument) : std::string();
-}
-
-const OptionSpec* find_option(const std::string& name) {
-    for (const OptionSpec& entry : option_table)
-        if (name == entry.name) return &entry;
-    return nullptr;
-}
-
-bool given(const std::vector<std::string>& seen, const char* name) {
-    return std::find(seen.begin(), seen.end(), name) != seen.end();
-}
+constexpr std::span<const OptionEntry> table{option_table};
 
 // Options that only make sense together, checked once all are read.
-std::string check_combinations(const Options& o, const std::vector<std::string>& seen) {
-    if (o.simulate && given(seen, "serial")) return "--serial and --simulate exclude each other";
-    for (const OptionSpec& entry : option_table)
-        if (entry.simulation_only && !o.simulate && given(seen, entry.name))
-            return std::string("--") + entry.name + " needs --simulate";
-    return {};
-}
-
-// Takes the option at args[i] (and its argument), advancing i.
-std::string take_option(const std::vector<std::string>& args, std::size_t& i, Options& o,
-                        std::vector<std::string>& seen) {
-    const std::string& arg = args[i];
-    if (arg.empty() || arg[0] != '-' || arg == "--") return "unexpected argument '" + arg + "' (see --help)";
-    if (arg.rfind("--", 0) != 0) return "unknown option '" + arg + "' (see --help)";
-    const std::size_t eq = arg.find('=');
-    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const OptionSpec* entry = find_option(name);
-    if (!entry) return "unknown option '--" + name + "' (see --help)";
-    if (given(seen, entry->name) && !entry->repeatable) return "option '--" + name + "' given twice";
-    seen.push_back(entry->name);
-    if (!entry->argument) {
-        if (eq != std::string::npos) return "option '--" + name + "' takes no argument";
-        return apply(*entry, o, {});
-    }
-    std::string value;
-    if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-        value = args[++i];
-    }
-    if (value.empty()) return "option '--" + name + "' needs an argument (" + entry->argument + ")";
-    return apply(*entry, o, value);
-}
-
-// Writes `text` in lines of at most help_width columns, every line but the
-// first indented by `indent` (the first continues what is already there).
-void print_wrapped(std::ostream& out, const std::string& text, std::size_t indent, std::size_t column) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t room = help_width > column ? help_width - column : 1;
-        std::size_t end = text.size();
-        if (end - start > room) {
-            end = text.rfind(' ', start + room);
-            if (end == std::string::npos || end <= start) end = text.find(' ', start + room);
-            if (end == std::string::npos) end = text.size();
-        }
-        out << text.substr(start, end - start) << '\n';
-        start = end + 1;
-        if (start < text.size()) out << std::string(indent, ' ');
-        column = indent;
-    }
-}
-
-std::string described(const OptionSpec& entry) {
-    std::string text = entry.help;
-    std::string notes;
-    if (entry.default_of) notes = "default " + entry.default_of();
-    if (entry.simulation_only) notes += std::string(notes.empty() ? "" : "; ") + "with --simulate";
-    return notes.empty() ? text : text + " (" + notes + ")";
+std::string check_combinations(const Options& o, const cli::Seen& seen) {
+    if (o.simulate && cli::given(seen, "serial")) return "--serial and --simulate exclude each other";
+    return cli::unmet_need(table, seen);
 }
 
 }  // namespace
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions parsed;
-    std::vector<std::string> seen;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        parsed.error = take_option(args, i, parsed.options, seen);
-        if (!parsed.error.empty()) return parsed;
-    }
+    cli::Seen seen;
+    parsed.error = cli::parse_table(table, args, parsed.options, seen);
+    if (!parsed.error.empty()) return parsed;
     const Options& o = parsed.options;
     if (!o.help && !o.version && !o.list_ports) parsed.error = check_combinations(o, seen);
     return parsed;
@@ -249,35 +145,16 @@ void print_help(std::ostream& out) {
     out << "Usage: plotter [OPTION]...\n"
            "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
            "line, or a simulated one that draws what the plotter would draw.\n\n";
-    const std::vector<OptionHelp> options = option_help();
-    std::size_t width = 0;
-    for (const OptionHelp& o : options)
-        width = std::max(width, o.name.size() + (o.argument.empty() ? 0 : o.argument.size() + 1));
-    const std::size_t indent = width + 6;
-    for (const OptionHelp& o : options) {
-        std::string left = "  --" + o.name;
-        if (!o.argument.empty()) left += " " + o.argument;
-        out << left << std::string(indent - left.size(), ' ');
-        print_wrapped(out, o.text, indent, indent);
-    }
+    cli::print_options(out, option_help());
     out << "\nKey names for --keys: ";
-    print_wrapped(out, key_names() + ".", 2, 22);
+    cli::print_wrapped(out, key_names() + ".", 2, 22);
     out << "\nExit status:\n";
-    for (const ExitStatusHelp& e : exit_status_help()) {
-        const std::string left = "  " + e.status;
-        out << left << std::string(exit_status_indent - left.size(), ' ');
-        print_wrapped(out, e.meaning, exit_status_indent, exit_status_indent);
-    }
+    cli::print_exit_statuses(out, exit_status_help());
 }
 
-std::vector<OptionHelp> option_help() {
-    std::vector<OptionHelp> help;
-    for (const OptionSpec& entry : option_table)
-        help.push_back({entry.name, entry.argument ? entry.argument : "", described(entry)});
-    return help;
-}
+std::vector<cli::OptionHelp> option_help() { return cli::option_help(table); }
 
-std::vector<ExitStatusHelp> exit_status_help() {
+std::vector<cli::ExitStatusHelp> exit_status_help() {
     const std::string signal_base = std::to_string(exit_signal_base);
     return {
         {std::to_string(exit_success), "after the menu's exit command, and after --help, --version and "

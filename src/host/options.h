@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/help_text.h"
+#include "cli/step_rate.h"
+
 namespace host {
 
 inline constexpr const char* default_serial = "/dev/ttyS1";
 inline constexpr const char* default_svg = "plot.svg";
-// Steps per second of the simulated plotter when --step-rate is not given:
-// 0, every motion done at once, as plotter-sim does by default.
-inline constexpr double default_step_rate = 0;
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
@@ -35,7 +35,7 @@ struct Options {
     std::string screen;
     bool simulate = false;
     std::string svg = default_svg;
-    double step_rate = default_step_rate;  // 0: every motion done at once
+    double step_rate = cli::default_step_rate;  // 0: every motion done at once
     bool fast = false;
     std::vector<DriveMapping> drives;
     std::string board;
@@ -55,19 +55,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args);  // args with
 void print_help(std::ostream& out);
 void print_version(std::ostream& out);
 
-// One option as the help and the manual page describe it.
-struct OptionHelp {
-    std::string name;      // without the leading "--"
-    std::string argument;  // empty for a flag
-    std::string text;      // with its default and its needs, if any
-};
-std::vector<OptionHelp> option_help();
-
-// One exit status and when the program ends with it.
-struct ExitStatusHelp {
-    std::string status;  // "0", "128+N"
-    std::string meaning;
-};
-std::vector<ExitStatusHelp> exit_status_help();
+// The options and the exit statuses, as the help and the manual page show them.
+std::vector<cli::OptionHelp> option_help();
+std::vector<cli::ExitStatusHelp> exit_status_help();
 
 }  // namespace host

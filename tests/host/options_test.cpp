@@ -111,7 +111,9 @@ TEST_P(BadOptions, GiveOneLineReason) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
     ::testing::Values(BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
-                      BadLine{{"-h"}, "unknown option '-h' (see --help)"},
+                      BadLine{{"-x"}, "unknown option '-x' (see --help)"},
+                      BadLine{{"-help"}, "unknown option '-help' (see --help)"},
+                      BadLine{{"-h", "--help"}, "option '--help' given twice"},
                       BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
                       BadLine{{"--"}, "unexpected argument '--' (see --help)"},
                       BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
@@ -143,6 +145,8 @@ TEST(Options, HelpAndVersionWinOverCombinationErrors) {
     EXPECT_EQ(parse_options({"--fast", "--help"}).error, "");
     EXPECT_TRUE(parse_options({"--fast", "--help"}).options.help);
     EXPECT_TRUE(parse_options({"--version"}).options.version);
+    EXPECT_EQ(parse_options({"--fast", "-h"}).error, "");
+    EXPECT_TRUE(parse_options({"--fast", "-h"}).options.help);
 }
 
 TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -43,6 +44,8 @@ TEST(SimOptions, AcceptsEveryOption) {
         {{"--garble", "5"}, [](auto& o) { return o.garble_every == 5u; }},
         {{"--baud-pace"}, [](auto& o) { return o.baud_pace; }},
         {{"--help"}, [](auto& o) { return o.help; }},
+        {{"-h"}, [](auto& o) { return o.help; }},
+        {{"--no-answer", "--answer-twice", "--help"}, [](auto& o) { return o.help; }},
         {{"--version"}, [](auto& o) { return o.version; }},
     };
     for (const GoodCase& c : cases) {
@@ -66,33 +69,46 @@ TEST(SimOptions, SettingsFollowTheBehaviourOptions) {
 
 struct BadCase {
     std::vector<const char*> args;
-    const char* message_part;
+    std::string message;
 };
 
 TEST(SimOptions, RejectsBadCommandLinesWithAReason) {
     const std::vector<BadCase> cases = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"-x"}, "unknown option '-x'"},
-        {{"stray"}, "unexpected argument 'stray'"},
-        {{"--svg"}, "'--svg' needs a value"},
-        {{"--svg="}, "'--svg' needs a value"},
-        {{"--step-rate", "-1"}, "--step-rate needs"},
-        {{"--step-rate", "fast"}, "--step-rate needs"},
-        {{"--step-rate", "10x"}, "--step-rate needs"},
-        {{"--step-rate", "inf"}, "--step-rate needs"},
-        {{"--step-rate", "nan"}, "--step-rate needs"},
-        {{"--garble", "0"}, "--garble needs"},
-        {{"--garble", "-3"}, "--garble needs"},
-        {{"--garble", "2.5"}, "--garble needs"},
-        {{"--chatter=yes"}, "'--chatter' takes no value"},
-        {{"--no-answer", "--answer-twice"}, "cannot be used together"},
+        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        {{"-x"}, "unknown option '-x' (see --help)"},
+        {{"stray"}, "unexpected argument 'stray' (see --help)"},
+        {{"--svg"}, "option '--svg' needs an argument (FILE)"},
+        {{"--svg="}, "option '--svg' needs an argument (FILE)"},
+        {{"--svg", "--chatter"}, "option '--svg' needs an argument (FILE)"},
+        {{"--svg", "a.svg", "--svg", "b.svg"}, "option '--svg' given twice"},
+        {{"--step-rate", "-1"}, "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
+        {{"--step-rate", "fast"}, "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
+        {{"--step-rate", "10x"}, "--step-rate: expected a number of steps per second, 0 or more, got '10x'"},
+        {{"--step-rate", "inf"}, "--step-rate: expected a number of steps per second, 0 or more, got 'inf'"},
+        {{"--step-rate", "nan"}, "--step-rate: expected a number of steps per second, 0 or more, got 'nan'"},
+        {{"--garble", "0"}, "--garble: expected a whole number of frames, 1 or more, got '0'"},
+        {{"--garble", "-3"}, "--garble: expected a whole number of frames, 1 or more, got '-3'"},
+        {{"--garble", "2.5"}, "--garble: expected a whole number of frames, 1 or more, got '2.5'"},
+        {{"--chatter=yes"}, "option '--chatter' takes no argument"},
+        {{"--no-answer", "--answer-twice"}, "--no-answer and --answer-twice cannot be used together"},
     };
     for (const BadCase& c : cases) {
         const auto parsed = parse(c.args);
         EXPECT_FALSE(parsed.options) << c.args[0];
-        EXPECT_NE(parsed.error.find(c.message_part), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error, c.message) << c.args[0];
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+TEST(SimOptions, HelpNamesEveryOptionWithinEightyColumns) {
+    const std::string help = sim::sim_usage();
+    for (const cli::OptionHelp& o : sim::sim_option_help()) {
+        const std::string left = "  --" + o.name + (o.argument.empty() ? "" : " " + o.argument) + "  ";
+        EXPECT_NE(help.find("\n" + left), std::string::npos) << o.name;
+    }
+    EXPECT_NE(help.find("\nExit status: 0 after a signal"), std::string::npos);
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

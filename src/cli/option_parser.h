@@ -1,0 +1,95 @@
+// The parser of an option table: "--name", "--name VALUE", "--name=VALUE"
+// and the one-letter spellings the table gives, each bad command line
+// refused with a one-line reason.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/option_entry.h"
+
+namespace cli {
+
+// The names of the options read so far, to refuse a second one and to
+// check what an option needs.
+using Seen = std::vector<std::string>;
+bool given(const Seen& seen, const char* name);
+
+// A word of the command line that names an option, with the argument
+// written into it after '=', if any.
+struct OptionWord {
+    std::string spelled;  // "--name" or "-h"
+    std::string name;     // the long name without "--"; empty for a short spelling
+    char letter = 0;      // the letter of a short spelling
+    bool has_value = false;
+    std::string value;
+};
+
+// Splits `arg` into `word`; the reason when it is no option word at all.
+std::string split_option_word(const std::string& arg, OptionWord& word);
+
+// The argument of the option `name` (which calls it `argument`): the value
+// in the word, or else the next word unless that is an option (advancing
+// i); the reason when there is none.
+std::string read_argument(const std::vector<std::string>& args, std::size_t& i, const OptionWord& word,
+                          const char* name, const char* argument, std::string& value);
+
+template <class Options>
+const OptionEntry<Options>* find_entry(std::span<const OptionEntry<Options>> table, const OptionWord& word) {
+    for (const OptionEntry<Options>& entry : table) {
+        const bool by_name = word.letter == 0 && word.name == entry.name;
+        const bool by_letter = word.letter != 0 && word.letter == entry.short_name;
+        if (by_name || by_letter) return &entry;
+    }
+    return nullptr;
+}
+
+// Stores the option's argument (empty for a flag); a reason when it is bad.
+template <class Options>
+std::string apply(const OptionEntry<Options>& entry, Options& o, const std::string& argument) {
+    if (entry.flag) o.*entry.flag = true;
+    if (entry.text) o.*entry.text = argument;
+    return entry.parse ? entry.parse(o, argument) : std::string();
+}
+
+// Takes the option at args[i] (and its argument, advancing i) into `o`.
+template <class Options>
+std::string take_option(std::span<const OptionEntry<Options>> table, const std::vector<std::string>& args,
+                        std::size_t& i, Options& o, Seen& seen) {
+    OptionWord word;
+    if (std::string error = split_option_word(args[i], word); !error.empty()) return error;
+    const OptionEntry<Options>* entry = find_entry(table, word);
+    if (!entry) return "unknown option '" + word.spelled + "' (see --help)";
+    const std::string option = std::string("'--") + entry->name + "'";
+    if (given(seen, entry->name) && !entry->repeatable) return "option " + option + " given twice";
+    seen.push_back(entry->name);
+    if (!entry->argument)
+        return word.has_value ? "option " + option + " takes no argument" : apply(*entry, o, {});
+    std::string value;
+    if (std::string error = read_argument(args, i, word, entry->name, entry->argument, value); !error.empty())
+        return error;
+    return apply(*entry, o, value);
+}
+
+// Reads every word of `args` (without argv[0]) into `o`; the reason for the
+// first bad one, or empty.
+template <class Options>
+std::string parse_table(std::span<const OptionEntry<Options>> table, const std::vector<std::string>& args,
+                        Options& o, Seen& seen) {
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (std::string error = take_option(table, args, i, o, seen); !error.empty()) return error;
+    return {};
+}
+
+// "--svg needs --simulate": the first option of `table` given without the
+// flag it needs.
+template <class Options>
+std::string unmet_need(std::span<const OptionEntry<Options>> table, const Seen& seen) {
+    for (const OptionEntry<Options>& entry : table)
+        if (entry.needs && given(seen, entry.name) && !given(seen, entry.needs))
+            return std::string("--") + entry.name + " needs --" + entry.needs;
+    return {};
+}
+
+}  // namespace cli
