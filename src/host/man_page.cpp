@@ -105,7 +105,7 @@ std::string sim_options_roff(const std::string& usage) {
         if (parse_usage_entry(line, entry)) {
             entries.push_back(entry);
         } else if (!entries.empty() && leading_blanks(line) > 4 && !trimmed(line).empty()) {
-            entries.back().text += " " + trimmed(line);
+            entries.back().text.append(" ").append(trimmed(line));
         } else if (!entries.empty() && trimmed(line).empty()) {
             break;  // the list ends at the first blank line after it
         }
@@ -122,7 +122,8 @@ std::string sim_exit_status_roff(const std::string& usage) {
     std::string paragraph;
     for (const std::string& line : lines_of(usage.substr(at + mark.size()))) {
         if (trimmed(line).empty()) break;
-        paragraph += (paragraph.empty() ? "" : " ") + trimmed(line);
+        if (!paragraph.empty()) paragraph += ' ';
+        paragraph += trimmed(line);
     }
     return roff_text(paragraph) + "\n";
 }
