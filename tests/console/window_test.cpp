@@ -8,6 +8,8 @@
 #include <string>
 
 #include "console/main_menu.h"
+#include "console/menu_list.h"
+#include "console/screen_save.h"
 #include "pc/cp866.h"
 #include "test_machine.h"
 
