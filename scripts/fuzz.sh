@@ -123,7 +123,7 @@ run_target() {
 install_clang
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLOTTER_SANITIZE=ON -DPLOTTER_FUZZ=ON -DPLOTTER_TESTS=OFF >/dev/null
+  -DPLOTTER_SANITIZE=ON -DPLOTTER_FUZZ=ON -DPLOTTER_WERROR=ON -DPLOTTER_TESTS=OFF >/dev/null
 
 mapfile -t chosen < <(picked_targets "$@")
 if [ ${#chosen[@]} -eq 0 ]; then

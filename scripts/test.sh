@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program twice (optimised, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer, both with warnings as
-# errors) and runs every test on the sanitized build.
+# Installs what is missing, builds the program twice (Release, and Debug
+# with AddressSanitizer and UndefinedBehaviorSanitizer, both with warnings
+# as errors) and runs every test on each build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLOTTER_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DPLOTTER_SANITIZE=ON >/dev/null
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DPLOTTER_SANITIZE=ON -DPLOTTER_WERROR=ON >/dev/null
 cmake --build build-san -j"$jobs"
+
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

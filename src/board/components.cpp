@@ -5,10 +5,13 @@
 #include "board/pdif_lines.h"
 #include "board/pdif_lists.h"
 #include "board/steps.h"
+#include "pc/cp866.h"
 #include "plotter/link.h"
 #include "plotter/moves.h"
 
 namespace board {
+
+using pc::operator""_cp866;
 
 namespace {
 

@@ -6,9 +6,12 @@
 #include "board/pass_files.h"
 #include "board/pdif_lines.h"
 #include "board/pdif_lists.h"
+#include "pc/cp866.h"
 #include "pc/dos_file.h"
 
 namespace board {
+
+using pc::operator""_cp866;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "board/plot_job.h"
 #include "console/main_program.h"
+#include "console/screen_save.h"
 #include "plotter/link.h"
 
 namespace console {

@@ -2,6 +2,8 @@
 
 #include "console/commands.h"
 #include "console/main_menu.h"
+#include "console/menu_list.h"
+#include "console/screen_save.h"
 #include "pc/console.h"
 #include "pc/cp866.h"
 #include "plotter/link.h"

@@ -1,6 +1,6 @@
-// Moving the selection through a window's list and reading the menu keys.
-#include "console/window.h"
+#include "console/menu_list.h"
 
+#include "console/screen_save.h"
 #include "pc/keyboard.h"
 
 namespace console {

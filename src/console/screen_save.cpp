@@ -1,9 +1,8 @@
-// Saving and restoring the screen under a window, its drop shadow, and
-// scrolling the inner rows: all straight on the text buffer.
+#include "console/screen_save.h"
+
 #include <cstring>
 
 #include "console/text_cells.h"
-#include "console/window.h"
 #include "pc/heap.h"
 
 namespace console {

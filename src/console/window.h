@@ -1,6 +1,7 @@
-// Framed text windows on the 80x25 screen, and the vertical menu list that
-// runs inside one: frame and title, fill, centred labels, the highlighted
-// selection with scrolling, and saving the screen under a window.
+// Framed text windows on the 80x25 screen: frame and title, fill, and the
+// window's menu list drawn as centred labels with the selection highlighted.
+// Moving the selection is in menu_list.h, saving the screen under a window
+// in screen_save.h.
 #pragma once
 
 #include <cstdint>
@@ -62,21 +63,5 @@ void draw_items(Window& window);
 // Rewrite the selected entry's row in swapped or in normal colours.
 void highlight_item(const Window& window);
 void unhighlight_item(const Window& window);
-
-// Move the selection one entry down or up, scrolling the list at the edges.
-void select_next(Window& window);
-void select_prev(Window& window);
-
-// Reads keys until Enter (the selected entry's command code) or Esc ('=').
-char run_menu(Window& window);
-
-// Saves the screen under frame and shadow, then paints the shadow.
-void save_under(Window& window);
-// Puts the saved screen back and releases the buffer.
-void restore_under(Window& window);
-
-// Move the inner rows' contents one row up or down in the text buffer.
-void scroll_items_up(const Window& window);
-void scroll_items_down(const Window& window);
 
 }  // namespace console

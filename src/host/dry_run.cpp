@@ -44,9 +44,9 @@ bool is_child = false;
 int child_report_fd = -1;
 
 // Counts the frames the child's job sends and ends the child at the job's end.
-class FrameClock : public pc::LinkObserver {
+class JobFrameCounter : public pc::LinkObserver {
 public:
-    explicit FrameClock(std::uint32_t start_tick) : start_tick_(start_tick) {}
+    explicit JobFrameCounter(std::uint32_t start_tick) : start_tick_(start_tick) {}
 
     void byte_sent(std::uint32_t tick, std::uint8_t) override { offered(tick); }
     void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
@@ -98,7 +98,7 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     line->configure(m.uart.settings());
     m.clock = clock;
     m.uart.attach(line);
-    m.observer = new FrameClock(start_tick);
+    m.observer = new JobFrameCounter(start_tick);
     m.keyboard = new NoKeys;
     m.on_idle = nullptr;
     m.drives.set_current(scratch);

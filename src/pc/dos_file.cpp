@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pc/format.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -143,17 +144,11 @@ int fputs(const char* text, File* file) {
 int fprintf(File* file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size(), format, args);
+    const std::string text = vformat(format, args);
     va_end(args);
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     for (char c : text)
         if (fputc(static_cast<unsigned char>(c), file) < 0) return -1;
-    return n;
+    return static_cast<int>(text.size());
 }
 
 }  // namespace pc

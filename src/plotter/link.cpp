@@ -74,11 +74,11 @@ bool wait_for_status(std::uint8_t mask, std::uint32_t timeout, pc::WakeOn wake) 
 // Sends a motion frame with its count and speed, then waits for the
 // controller's answer. The answer only paces the commands: neither its
 // value nor a time-out changes anything.
-void run_motion(const CommandFrame& command, std::int16_t count, std::uint8_t speed) {
+void run_motion(const CommandFrame& command, std::int16_t count, std::uint8_t speed_byte) {
     const auto bits = static_cast<std::uint16_t>(count);  // two's complement form
     CommandFrame frame = command;
     frame.words[3] = bits & 0xFF;
-    frame.words[4] = speed;
+    frame.words[4] = speed_byte;
     frame.words[5] = bits >> 8;
     send_frame(frame);
     pc::note_reply_wait(true);
@@ -136,29 +136,29 @@ void send_frame(const CommandFrame& frame) {
     uart_put(static_cast<std::uint8_t>(sum & 0xFF));
 }
 
-void rails_forward(std::int16_t count, std::uint8_t speed) {
-    run_motion(forward_frame, count, speed);
+void rails_forward(std::int16_t count, std::uint8_t speed_byte) {
+    run_motion(forward_frame, count, speed_byte);
     pos_y = wrapped(pos_y + count);
 }
 
-void rails_back(std::int16_t count, std::uint8_t speed) {
-    run_motion(back_frame, count, speed);
+void rails_back(std::int16_t count, std::uint8_t speed_byte) {
+    run_motion(back_frame, count, speed_byte);
     pos_y = wrapped(pos_y - count);
 }
 
-void carriage_left(std::int16_t count, std::uint8_t speed) {
-    run_motion(left_frame, count, speed);
+void carriage_left(std::int16_t count, std::uint8_t speed_byte) {
+    run_motion(left_frame, count, speed_byte);
     pos_x = wrapped(pos_x - count);
 }
 
-void carriage_right(std::int16_t count, std::uint8_t speed) {
-    run_motion(right_frame, count, speed);
+void carriage_right(std::int16_t count, std::uint8_t speed_byte) {
+    run_motion(right_frame, count, speed_byte);
     pos_x = wrapped(pos_x + count);
 }
 
-void carriage_down(std::int16_t count, std::uint8_t speed) { run_motion(down_frame, count, speed); }
+void carriage_down(std::int16_t count, std::uint8_t speed_byte) { run_motion(down_frame, count, speed_byte); }
 
-void carriage_up(std::int16_t count, std::uint8_t speed) { run_motion(up_frame, count, speed); }
+void carriage_up(std::int16_t count, std::uint8_t speed_byte) { run_motion(up_frame, count, speed_byte); }
 
 void carriage_free() {
     send_frame(free_frame);

@@ -44,12 +44,12 @@ void send_frame(const CommandFrame& frame);
 // The motion commands send their frame, wait for the controller's answer
 // (or the time-out) and then change the counter by the full count, Y for
 // the rails, X for the carriage; down and up change no counter.
-void rails_forward(std::int16_t count, std::uint8_t speed);
-void rails_back(std::int16_t count, std::uint8_t speed);
-void carriage_left(std::int16_t count, std::uint8_t speed);
-void carriage_right(std::int16_t count, std::uint8_t speed);
-void carriage_down(std::int16_t count, std::uint8_t speed);
-void carriage_up(std::int16_t count, std::uint8_t speed);
+void rails_forward(std::int16_t count, std::uint8_t speed_byte);
+void rails_back(std::int16_t count, std::uint8_t speed_byte);
+void carriage_left(std::int16_t count, std::uint8_t speed_byte);
+void carriage_right(std::int16_t count, std::uint8_t speed_byte);
+void carriage_down(std::int16_t count, std::uint8_t speed_byte);
+void carriage_up(std::int16_t count, std::uint8_t speed_byte);
 // Sends the free frame, then pauses 500 ms; no answer is awaited.
 void carriage_free();
 void stop_motion();

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint8_t draw_line = 1;
 constexpr int largest_step = 32767;
 
-using AxisCommand = void (*)(std::int16_t count, std::uint8_t speed);
+using AxisCommand = void (*)(std::int16_t count, std::uint8_t speed_byte);
 
 struct StepSizes {
     std::int16_t y;

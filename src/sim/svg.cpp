@@ -56,9 +56,12 @@ std::int64_t round_scale_length(double limit) {
     return best;
 }
 
+// printf-style into a string as long as the text needs: a text cut short
+// would leave the file broken.
 std::string fmt(const char* format, auto... args) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/window.h"
+#include "console/screen_save.h"
 #include "plotter/link.h"
 #include "test_machine.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "console/main_menu.h"
+#include "console/menu_list.h"
+#include "console/screen_save.h"
 #include "pc/cp866.h"
 #include "test_machine.h"
 
@@ -59,7 +61,7 @@ TEST_P(TitlePlacement, BracketedTitleStandsInTheBottomBorder) {
     console::init_window(w, c.x, 3, c.width, 4, c.title, nullptr, 2, 1, 7);
     console::draw_frame(w, 0);
     const int n = static_cast<int>(std::string(c.title).size());
-    EXPECT_EQ(m.text_at(c.open_col, 8, n + 2), "[" + std::string(c.title) + "]");
+    EXPECT_EQ(m.text_at(c.open_col, 8, n + 2), std::string("[").append(c.title).append("]"));
     for (int col = c.open_col; col < c.open_col + n + 2; ++col) EXPECT_EQ(m.attr(col, 8), 0x12) << col;
 }
 

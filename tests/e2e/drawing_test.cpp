@@ -23,7 +23,7 @@ using Edge = std::pair<Point, Point>;  // one step along one axis, ends ordered
 std::string keys_for(std::initializer_list<std::pair<const char*, int>> presses) {
     std::string keys;
     for (auto [key, times] : presses)
-        for (int i = 0; i < times; ++i) keys += (keys.empty() ? "" : ",") + std::string(key);
+        for (int i = 0; i < times; ++i) keys.append(keys.empty() ? "" : ",").append(key);
     return keys;
 }
 

@@ -23,7 +23,7 @@ PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& arg
                          const std::string& setup)
     : dir_(dir) {
     std::string plotter = setup + (setup.empty() ? "" : "; ") + "echo $$ > plotter.pid; exec " + quote(plotter_bin);
-    for (const std::string& a : args) plotter += " " + quote(a);
+    for (const std::string& a : args) plotter.append(" ").append(quote(a));
     const std::string command = "cd " + quote(dir.path().string()) + " && stty -g > stty-before; sh -c " +
                                 quote(plotter) + "; echo EXIT=$?; stty -g > stty-after; sleep 600";
     tmux_ = std::make_unique<Tmux>(cols, rows, command);

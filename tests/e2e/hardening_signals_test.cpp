@@ -130,7 +130,7 @@ TEST(IgnoredHangUp, LeavesTheJobRunning) {
     std::string command = "trap '' HUP; cd " + e2e::quote(dir.path().string()) + " && exec " +
                           e2e::quote(e2e::plotter_bin) + " --headless --keys " +
                           e2e::quote("down,down,down,down,down,down,down,down,down,down,enter");
-    for (const std::string& arg : slow_plot(dir)) command += " " + e2e::quote(arg);
+    for (const std::string& arg : slow_plot(dir)) command.append(" ").append(e2e::quote(arg));
     e2e::Background plotter({"/bin/sh", "-c", command}, dir.file("out.txt"), dir.file("err.txt"));
     ASSERT_TRUE(e2e::wait_for([&] { return std::filesystem::exists(dir.file("p_pars_2.log")); }));
     plotter.signal(SIGHUP);

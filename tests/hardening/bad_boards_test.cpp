@@ -333,9 +333,11 @@ const BadBoard bad_boards[] = {
     // Keywords count from the first column only.
     {"KeywordsWithLeadingBlanks",
      [] {
-         std::string board = " " + good_board;
-         for (std::size_t at = board.find('\n'); at + 1 < board.size(); at = board.find('\n', at + 2))
-             board.insert(at + 1, " ");
+         std::string board = " ";
+         for (std::size_t i = 0; i < good_board.size(); ++i) {
+             board += good_board[i];
+             if (good_board[i] == '\n' && i + 1 < good_board.size()) board += ' ';
+         }
          return board;
      },
      first_blocks, nothing_read},
