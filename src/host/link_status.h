@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "host/frame_boundary.h"
 #include "pc/link_observer.h"
 
 namespace host {
@@ -39,18 +39,16 @@ public:
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
 
-    // Told last of a job's start and end, once the counts say so.
-    std::function<void(std::uint32_t tick, bool running)> on_job;
-
     const LinkCounts& counts() const { return counts_; }
     // Part of a frame has gone out; a stop frame now would land inside it.
-    bool mid_frame() const;
+    bool mid_frame() const { return boundary_.mid_frame(); }
 
 private:
     void offered(std::uint32_t tick);
 
     pc::LinkObserver* next_;
     LinkCounts counts_;
+    FrameBoundary boundary_;
 };
 
 // The plot job as the status line shows it: frames sent since it started,
