@@ -39,13 +39,13 @@ public:
     // program to its end and gives everything back. The exit status.
     int run();
 
+private:
     // The machine's hooks. Each may end the run by throwing pc::Halt.
     void on_idle();
     void before_key_read();
     // Blocks until it has appended keys to `keys`.
     void wait_for_keys(KeyBytes& keys);
 
-private:
     // Where the host acts on the run: called only between two of the
     // program's frames (or once nothing can be sent any more), so that a
     // frame of the host's never lands inside one of the program's.

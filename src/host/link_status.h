@@ -1,4 +1,4 @@
-// What the host knows of the link for its status line and its shutdown:
+// What the host knows of the link for its status row and its shutdown:
 // frames sent, replies, time-outs, whether a reply or pause is under way,
 // and where the plot job stands. Every event is passed on to the next
 // observer (the trace), if any.
@@ -51,7 +51,7 @@ private:
     FrameBoundary boundary_;
 };
 
-// The plot job as the status line shows it: frames sent since it started,
+// The plot job as the status row shows it: frames sent since it started,
 // out of the total when known, and the time left when known.
 struct JobProgress {
     std::uint64_t frames = 0;

@@ -1,4 +1,4 @@
-// What the status line says of the link and of the plot job, and how often
+// What the status row says of the link and of the plot job, and how often
 // it may change.
 #include <gtest/gtest.h>
 
