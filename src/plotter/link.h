@@ -37,7 +37,7 @@ extern std::int16_t pos_y;
 
 extern const CommandFrame start_frame;
 extern const CommandFrame exit_frame;
-// What stop_motion sends; the host sends it too when a run ends early.
+// What stop_motion sends: stops the controller.
 extern const CommandFrame stop_frame;
 
 // 9600 baud, 8N1, no interrupts, DTR and RTS off; drops a byte left over
