@@ -2,7 +2,7 @@
 """Wire efficiency and CPU of a plot job on a 9600 baud line.
 
 Runs the plotter on a pseudo-terminal of our own (80x26, as an operator's
-terminal with the host line) against plotter-sim --baud-pace, types the
+terminal with the status row) against plotter-sim --baud-pace, types the
 menu keys of the plot job and of the exit, and reads plotter-sim's frames
 record. The job's span runs from the first frame of the job to the exit
 frame (the same point of each frame: its last byte, as the record stamps

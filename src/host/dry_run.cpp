@@ -7,17 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "host/frame_boundary.h"
+#include "host/monotonic_time.h"
 #include "host/sim_line.h"
 #include "host/terminal.h"
 #include "pc/virtual_clock.h"
-#include "sim/frame_decoder.h"
 
 namespace host {
 
@@ -26,15 +26,13 @@ namespace {
 // Below the niceness of the real job, which must not wait for its estimate.
 constexpr int child_niceness = 10;
 
-using steady = std::chrono::steady_clock;
-
 // The parent's side.
 pid_t child = -1;
 bool reaped = true;
 int report_fd = -1;
 unsigned char report[sizeof(JobEstimate)];
 std::size_t report_length = 0;
-steady::time_point started;
+std::uint64_t started_ns = 0;
 DryRunState state = DryRunState::none;
 JobEstimate estimate;
 std::filesystem::path scratch;
@@ -61,11 +59,11 @@ public:
 
 private:
     void offered(std::uint32_t tick) {
-        if (++bytes_ % sim::frame_size == 0) frame_ticks_.push_back(tick - start_tick_);
+        if (boundary_.offer()) frame_ticks_.push_back(tick - start_tick_);
     }
 
     std::uint32_t start_tick_;
-    std::uint64_t bytes_ = 0;
+    FrameBoundary boundary_;
     std::vector<std::uint32_t> frame_ticks_;
 };
 
@@ -185,7 +183,7 @@ void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
     reaped = false;
     report_fd = fds[0];
     report_length = 0;
-    started = steady::now();
+    started_ns = monotonic_ns();
     state = DryRunState::running;
 }
 
@@ -195,7 +193,7 @@ DryRunState poll_dry_run() {
         const bool complete = report_length == sizeof report;
         if (complete) std::memcpy(&estimate, report, sizeof estimate);
         end_child(complete ? DryRunState::done : DryRunState::failed);
-    } else if (steady::now() - started > std::chrono::milliseconds(dry_run_limit_ms)) {
+    } else if (monotonic_ns() - started_ns > std::uint64_t{dry_run_limit_ms} * 1'000'000) {
         end_child(DryRunState::failed);
     }
     return state;
@@ -206,6 +204,13 @@ const JobEstimate& dry_run_estimate() { return estimate; }
 void stop_dry_run() {
     if (child > 0) end_child(DryRunState::none);
     state = DryRunState::none;
+}
+
+void DryRunLauncher::job(std::uint32_t, bool running) {
+    if (running)
+        start_dry_run(machine_, settings_);
+    else
+        stop_dry_run();
 }
 
 bool in_dry_run() { return is_child; }

@@ -1,4 +1,4 @@
-// The dry run of the plot job, which tells the status line the job's frames
+// The dry run of the plot job, which tells the status row the job's frames
 // and time before the real job gets far: when the job starts the host forks,
 // and the child runs the rest of it on its copy of the machine in simulated
 // time, against a simulated controller, then reports through a pipe. The
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/job_estimate.h"
+#include "pc/link_observer.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
 
@@ -30,6 +31,24 @@ const JobEstimate& dry_run_estimate();
 
 // Ends the dry run if it is still going and tidies up after it.
 void stop_dry_run();
+
+// Starts a dry run on `machine` whenever the job starts, and stops it when
+// the job ends. It hears of nothing else.
+class DryRunLauncher : public pc::LinkObserver {
+public:
+    DryRunLauncher(pc::Machine& machine, const sim::Settings& settings)
+        : machine_(machine), settings_(settings) {}
+
+    void byte_sent(std::uint32_t, std::uint8_t) override {}
+    void byte_received(std::uint32_t, std::uint8_t) override {}
+    void byte_dropped(std::uint32_t, std::uint8_t) override {}
+    void reply_timed_out(std::uint32_t) override {}
+    void job(std::uint32_t tick, bool running) override;
+
+private:
+    pc::Machine& machine_;
+    sim::Settings settings_;
+};
 
 // True in the child.
 bool in_dry_run();

@@ -10,7 +10,7 @@ namespace host {
 
 class HostLine : public pc::SerialLine {
 public:
-    // For the status line: the device path, or "simulated".
+    // For the status row: the device path, or "simulated".
     virtual std::string name() const = 0;
     // Lets what is still queued leave, then lets go of the line; it is
     // neither ready nor pollable afterwards. Safe to call twice.

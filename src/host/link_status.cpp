@@ -4,18 +4,15 @@
 
 #include "host/job_estimate.h"
 #include "pc/text_screen.h"
-#include "sim/frame_decoder.h"
 
 namespace host {
 
 void LinkStatus::offered(std::uint32_t tick) {
     ++counts_.bytes_offered;
-    if (counts_.bytes_offered % sim::frame_size != 0) return;
+    if (!boundary_.offer()) return;
     ++counts_.frames;
     counts_.last_frame_tick = tick;
 }
-
-bool LinkStatus::mid_frame() const { return counts_.bytes_offered % sim::frame_size != 0; }
 
 void LinkStatus::byte_sent(std::uint32_t tick, std::uint8_t byte) {
     offered(tick);
@@ -55,7 +52,6 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
         counts_.job_start_tick = tick;
     }
     if (next_) next_->job(tick, running);
-    if (on_job) on_job(tick, running);
 }
 
 namespace {

@@ -1,14 +1,14 @@
-// What the host knows of the link for its status line and its shutdown:
+// What the host knows of the link for its status row and its shutdown:
 // frames sent, replies, time-outs, whether a reply or pause is under way,
 // and where the plot job stands. Every event is passed on to the next
 // observer (the trace), if any.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "host/frame_boundary.h"
 #include "pc/link_observer.h"
 
 namespace host {
@@ -39,21 +39,19 @@ public:
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
 
-    // Told last of a job's start and end, once the counts say so.
-    std::function<void(std::uint32_t tick, bool running)> on_job;
-
     const LinkCounts& counts() const { return counts_; }
     // Part of a frame has gone out; a stop frame now would land inside it.
-    bool mid_frame() const;
+    bool mid_frame() const { return boundary_.mid_frame(); }
 
 private:
     void offered(std::uint32_t tick);
 
     pc::LinkObserver* next_;
     LinkCounts counts_;
+    FrameBoundary boundary_;
 };
 
-// The plot job as the status line shows it: frames sent since it started,
+// The plot job as the status row shows it: frames sent since it started,
 // out of the total when known, and the time left when known.
 struct JobProgress {
     std::uint64_t frames = 0;

@@ -1,24 +1,15 @@
 #include "host/real_clock.h"
 
 #include <poll.h>
+#include <time.h>
+
+#include "host/monotonic_time.h"
 
 namespace host {
 
-namespace {
-timespec monotonic_now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts;
-}
-}  // namespace
+RealClock::RealClock() : start_ns_(monotonic_ns()) {}
 
-RealClock::RealClock() : start_(monotonic_now()) {}
-
-std::uint64_t RealClock::now_us() {
-    const timespec now = monotonic_now();
-    const std::int64_t ns = (now.tv_sec - start_.tv_sec) * 1'000'000'000LL + (now.tv_nsec - start_.tv_nsec);
-    return static_cast<std::uint64_t>(ns / 1000);
-}
+std::uint64_t RealClock::now_us() { return (monotonic_ns() - start_ns_) / 1000; }
 
 void RealClock::wait_until(std::uint64_t deadline_us, int fd, short poll_events) {
     const std::uint64_t now = now_us();

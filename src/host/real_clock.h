@@ -1,8 +1,9 @@
-// The machine's clock on a real host: CLOCK_MONOTONIC since start, and idle
-// waits that sleep in poll() until the deadline or the line's readiness.
+// The machine's clock on a real host: the host's monotonic clock since
+// start, and idle waits that sleep in poll() until the deadline or the
+// line's readiness.
 #pragma once
 
-#include <time.h>
+#include <cstdint>
 
 #include "pc/clock.h"
 
@@ -17,7 +18,7 @@ public:
     void wait_until(std::uint64_t deadline_us, int fd, short poll_events) override;
 
 private:
-    timespec start_{};
+    std::uint64_t start_ns_;
 };
 
 }  // namespace host

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "sim/byte_time.h"
+
 namespace host {
 
 std::uint64_t byte_time_us(const pc::LineSettings& s) {
-    if (s.baud == 0) return 0;
-    const std::uint64_t bits = 1 + s.data_bits + (s.parity == 'N' ? 0 : 1) + s.stop_bits;
-    return (bits * 1'000'000 + s.baud - 1) / s.baud;
+    const int bits = 1 + s.data_bits + (s.parity == 'N' ? 0 : 1) + s.stop_bits;
+    return sim::line_byte_time_us(s.baud, static_cast<unsigned>(bits));
 }
 
 void SimLine::configure(const pc::LineSettings& settings) { byte_time_us_ = byte_time_us(settings); }

@@ -1,4 +1,4 @@
-// How often the status line may change: its counts and its time left move
+// How often the status row may change: its counts and its time left move
 // many times a second during a job, and every change costs terminal output,
 // so a new text shows only once the last has stood for a while, unless the
 // caller is about to wait (for keys) and the newest must show now.

@@ -2,7 +2,7 @@
 
 #include <poll.h>
 
-#include "plotter/link.h"
+#include "pc/idle_wait.h"
 
 namespace host {
 
@@ -11,32 +11,20 @@ namespace {
 bool wait_for_transmitter(pc::SerialLine& line, pc::Clock& clock) {
     const std::uint32_t start = pc::ticks_at(clock.now_us());
     while (!line.tx_ready()) {
-        const std::uint64_t now = clock.now_us();
-        const std::uint32_t tick = pc::ticks_at(now);
-        if (tick - start >= plotter::put_timeout) return false;
-        std::uint64_t deadline = pc::tick_start_us(std::uint64_t{tick} + 1);
-        const std::uint64_t next = line.next_event_us();
-        if (next > now && next < deadline) deadline = next;
-        clock.wait_until(deadline, line.poll_fd(), POLLOUT);
+        if (pc::ticks_at(clock.now_us()) - start >= plotter::put_timeout) return false;
+        pc::wait_for_tick_or_line(clock, &line, POLLOUT);
     }
     return true;
 }
+
 }  // namespace
 
-sim::Frame stop_frame() {
-    sim::Frame frame{};
-    frame[0] = 'A';
-    frame[1] = 'Z';
-    frame[2] = sim::cmd_stop_start;
-    const std::uint16_t sum = sim::frame_checksum(frame);
-    frame[13] = static_cast<std::uint8_t>(sum >> 8);
-    frame[14] = static_cast<std::uint8_t>(sum & 0xFF);
-    return frame;
-}
+plotter::EncodedFrame stop_frame() { return plotter::encode_frame(plotter::stop_frame); }
 
-void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer) {
+void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     const plotter::EncodedFrame& frame) {
     if (line.gone()) return;
-    for (std::uint8_t byte : stop_frame()) {
+    for (std::uint8_t byte : frame) {
         const bool ready = wait_for_transmitter(line, clock);
         if (ready) line.tx(byte);
         if (!observer) continue;
@@ -46,6 +34,10 @@ void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
         else
             observer->byte_dropped(tick, byte);
     }
+}
+
+void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer) {
+    send_host_frame(line, clock, observer, stop_frame());
 }
 
 }  // namespace host

@@ -1,21 +1,23 @@
-// How the host stops the plotter when the run ends early (a signal, a
-// failure): the stop frame, sent straight through the line, bypassing the
-// program, with the same patience for a busy transmitter as the program's.
+// How the host sends frames of its own, straight through the line and
+// bypassing the program, with the same patience for a busy transmitter as
+// the program's: the stop frame when the run ends early (a signal, a failure).
 #pragma once
 
 #include "host/host_line.h"
 #include "pc/clock.h"
 #include "pc/link_observer.h"
-#include "sim/frame_decoder.h"
+#include "plotter/link.h"
 
 namespace host {
 
-// "A" "Z" "0", no parameters, checksum: what stop_motion puts on the wire.
-sim::Frame stop_frame();
+// What stop_motion puts on the wire.
+plotter::EncodedFrame stop_frame();
 
-// Sends the stop frame, unless the line is gone; a byte the line will not
-// take within the program's put time-out is dropped. Tells `observer` (if
-// any) of every byte.
+// Sends `frame`, unless the line is gone; a byte the line will not take
+// within the program's put time-out is dropped. Tells `observer` (if any)
+// of every byte.
+void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     const plotter::EncodedFrame& frame);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 
 }  // namespace host

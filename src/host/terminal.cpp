@@ -28,7 +28,7 @@ struct Drawn {
     bool cursor_shown = false;
     int cursor_row = -1;
     int cursor_col = -1;
-    std::string host_line;
+    std::string status_row;
 };
 
 SCREEN* session = nullptr;
@@ -136,7 +136,7 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute) {
 }
 
 // Draws the emulated cells that fit and differ from what is shown, except
-// on `skip_row`, which the host line covers.
+// on `skip_row`, which the status row covers.
 bool draw_cells(const pc::TextScreen& screen, int skip_row) {
     bool changed = false;
     const auto& cells = screen.video();
@@ -154,7 +154,7 @@ bool draw_cells(const pc::TextScreen& screen, int skip_row) {
     return changed;
 }
 
-void draw_host_line(const std::string& text, int row) {
+void draw_status_row(const std::string& text, int row) {
     std::wstring wide(static_cast<std::size_t>(COLS), L' ');
     std::mbstowcs(wide.data(), text.c_str(), wide.size());
     for (wchar_t& c : wide)
@@ -184,7 +184,7 @@ void follow_resize() {
         resize_term(size.ws_row, size.ws_col);
     clear();
     drawn.valid = false;
-    drawn.host_line.clear();
+    drawn.status_row.clear();
 }
 
 }  // namespace
@@ -244,22 +244,22 @@ void terminal_abandon() {
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) {
     if (!session) return;
     if (take_resize()) follow_resize();
-    const std::string line = host_line_text(LINES, COLS, status, alert);
+    const std::string text = status_row_text(LINES, COLS, status, alert);
     const bool own_row = LINES > pc::screen_rows;
-    const int line_row = own_row ? pc::screen_rows : LINES - 1;
-    const bool overlay = !own_row && !line.empty();
-    const bool line_changed = !drawn.valid || line != drawn.host_line;
+    const int row = own_row ? pc::screen_rows : LINES - 1;
+    const bool overlay = !own_row && !text.empty();
+    const bool text_changed = !drawn.valid || text != drawn.status_row;
     // An overlay that comes, goes or changes leaves the row under it to be
     // drawn again.
-    if (line_changed && !own_row) drawn.valid = false;
-    bool changed = draw_cells(screen, overlay ? line_row : -1);
-    if (line_changed && (own_row || overlay)) {
-        draw_host_line(line, line_row);
+    if (text_changed && !own_row) drawn.valid = false;
+    bool changed = draw_cells(screen, overlay ? row : -1);
+    if (text_changed && (own_row || overlay)) {
+        draw_status_row(text, row);
         changed = true;
     }
-    drawn.host_line = line;
+    drawn.status_row = text;
     drawn.valid = true;
-    changed |= place_cursor(screen, overlay ? line_row : -1);
+    changed |= place_cursor(screen, overlay ? row : -1);
     if (changed) {
         if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
         refresh();
@@ -285,7 +285,7 @@ KeyWait terminal_wait_keys(KeyBytes& keys) {
     return keys.size() > before ? KeyWait::keys : KeyWait::woken;
 }
 
-std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert) {
+std::string status_row_text(int rows, int cols, const std::string& status, const std::string& alert) {
     std::string text;
     if (rows < pc::screen_rows || cols < pc::screen_cols)
         text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) +

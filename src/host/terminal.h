@@ -1,5 +1,5 @@
 // The terminal front end: draws the emulated 80x25 screen with ncursesw,
-// with a host line beneath it, and reads the terminal's keys as PC key
+// with a status row beneath it, and reads the terminal's keys as PC key
 // bytes. It always gives the terminal back as it found it.
 #pragma once
 
@@ -24,7 +24,7 @@ bool terminal_active();
 // parent still owns the terminal.
 void terminal_abandon();
 
-// Draws the cells, cursor and host line that changed since the last call.
+// Draws the cells, cursor and status row that changed since the last call.
 // `status` shows under the screen when the terminal has a row to spare, and
 // in the terminal's title when it has not; `alert` shows even then.
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
@@ -34,10 +34,10 @@ enum class KeyWait { keys, woken, hangup };
 // (woken), or the terminal goes away (hangup).
 KeyWait terminal_wait_keys(KeyBytes& keys);
 
-// The host line for a terminal of `rows` x `cols`: a note when the screen
+// The status row for a terminal of `rows` x `cols`: a note when the screen
 // does not fit, then the status (if there is a row for it) or the alert.
 // Empty when nothing is to be shown.
-std::string host_line_text(int rows, int cols, const std::string& status, const std::string& alert);
+std::string status_row_text(int rows, int cols, const std::string& status, const std::string& alert);
 
 // The escape that sets the terminal's title (OSC 2) to `text`, its control
 // characters shown as '?' so that none can end the sequence early.

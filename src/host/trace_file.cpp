@@ -6,6 +6,9 @@ namespace host {
 
 namespace {
 
+// The program's frames are read back with the simulated controller's decoder.
+static_assert(plotter::frame_size == sim::frame_size);
+
 std::string hex_byte(std::uint8_t byte) {
     constexpr char digits[] = "0123456789ABCDEF";
     return {digits[byte >> 4], digits[byte & 0x0F]};
@@ -44,33 +47,35 @@ void TraceFile::note(std::uint32_t tick, const std::string& text) { out_ << tick
 // A frame is the 15 bytes the program offered, whether or not each went out;
 // its line carries the tick of its last byte, so that lines stay in order.
 void TraceFile::offer(std::uint32_t tick, std::uint8_t byte, bool sent) {
-    frame_.push_back({byte, sent});
+    frame_[boundary_.held()] = {byte, sent};
     last_tick_ = tick;
-    if (frame_.size() < sim::frame_size) return;
+    if (!boundary_.offer()) return;
     sim::Frame offered{};
     std::size_t dropped = 0;
-    for (std::size_t i = 0; i < sim::frame_size; ++i) {
+    for (std::size_t i = 0; i < plotter::frame_size; ++i) {
         offered[i] = frame_[i].byte;
         dropped += frame_[i].sent ? 0 : 1;
     }
     std::string description = sim::describe_frame(offered);
     if (dropped > 0) description += " (" + count_of(dropped, "byte") + " dropped)";
-    write_frame(description);
+    write_frame(plotter::frame_size, description);
 }
 
-void TraceFile::write_frame(const std::string& description) {
+// The first `held` bytes of frame_ are the frame to write.
+void TraceFile::write_frame(std::size_t held, const std::string& description) {
     std::vector<std::uint8_t> sent;
-    for (const Offered& o : frame_)
-        if (o.sent) sent.push_back(o.byte);
+    for (std::size_t i = 0; i < held; ++i)
+        if (frame_[i].sent) sent.push_back(frame_[i].byte);
     out_ << last_tick_ << " > " << (sent.empty() ? "(nothing sent)" : hex_bytes(sent)) << "  # "
          << description << '\n';
-    frame_.clear();
 }
 
 void TraceFile::finish() {
-    if (!frame_.empty())
-        write_frame("incomplete frame, " + std::to_string(frame_.size()) + " of " +
-                    std::to_string(sim::frame_size) + " bytes");
+    if (const std::size_t held = boundary_.held(); held > 0) {
+        write_frame(held, "incomplete frame, " + std::to_string(held) + " of " +
+                              std::to_string(plotter::frame_size) + " bytes");
+        boundary_.restart();
+    }
     out_.flush();
 }
 

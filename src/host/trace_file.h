@@ -3,11 +3,13 @@
 // dropped byte, reply time-out and host event.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/frame_boundary.h"
 #include "pc/link_observer.h"
 
 namespace host {
@@ -35,10 +37,11 @@ private:
     };
 
     void offer(std::uint32_t tick, std::uint8_t byte, bool sent);
-    void write_frame(const std::string& description);
+    void write_frame(std::size_t held, const std::string& description);
 
     std::ostream& out_;
-    std::vector<Offered> frame_;
+    FrameBoundary boundary_;
+    std::array<Offered, plotter::frame_size> frame_{};
     std::uint32_t last_tick_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // Notes the link driver leaves for whoever watches the line (a trace file,
-// a status line). They change nothing the program or the plotter sees.
+// a status row). They change nothing the program or the plotter sees.
 #pragma once
 
 #include <cstdint>

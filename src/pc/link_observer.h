@@ -1,4 +1,4 @@
-// Watches what crosses the serial line, for a trace file or a status line.
+// Watches what crosses the serial line, for a trace file or a status row.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include "pc/idle_wait.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -31,21 +32,8 @@ void delay(unsigned ms) {
 void idle(WakeOn what) {
     run_idle_hook();
     Machine& m = machine();
-    const std::uint64_t now = m.clock->now_us();
-    std::uint64_t deadline = tick_start_us(full_ticks_at(now) + 1);
-    int fd = -1;
-    short events = 0;
-    if (SerialLine* line = m.uart.line()) {
-        // Only a change still to come can end the wait early; one that has
-        // already happened is what the caller found not to be enough.
-        std::uint64_t next = line->next_event_us();
-        if (next > now && next < deadline) deadline = next;
-        if (what != WakeOn::tick) {
-            fd = line->poll_fd();
-            events = what == WakeOn::serial_input ? POLLIN : POLLOUT;
-        }
-    }
-    m.clock->wait_until(deadline, fd, events);
+    const short events = what == WakeOn::tick ? 0 : what == WakeOn::serial_input ? POLLIN : POLLOUT;
+    wait_for_tick_or_line(*m.clock, m.uart.line(), events);
 }
 
 }  // namespace pc

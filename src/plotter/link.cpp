@@ -40,7 +40,6 @@ constexpr CommandFrame make_frame(char command, std::uint16_t word3 = 0) {
 }
 
 // The motion frames get their count and speed filled in at each send.
-constexpr CommandFrame stop_frame = make_frame('0');
 constexpr CommandFrame forward_frame = make_frame('1');
 constexpr CommandFrame back_frame = make_frame('2');
 constexpr CommandFrame left_frame = make_frame('3');
@@ -94,6 +93,21 @@ std::int16_t wrapped(int value) { return static_cast<std::int16_t>(value); }
 
 const CommandFrame start_frame = make_frame('0', 1);
 const CommandFrame exit_frame = make_frame('0');
+const CommandFrame stop_frame = make_frame('0');
+
+static_assert(std::size(CommandFrame{}.words) + 2 == frame_size, "the words, then the checksum");
+
+EncodedFrame encode_frame(const CommandFrame& frame) {
+    EncodedFrame bytes{};
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < std::size(frame.words); ++i) {
+        sum = static_cast<std::uint16_t>(sum + frame.words[i]);
+        bytes[i] = static_cast<std::uint8_t>(frame.words[i] & 0xFF);
+    }
+    bytes[frame_size - 2] = static_cast<std::uint8_t>(sum >> 8);
+    bytes[frame_size - 1] = static_cast<std::uint8_t>(sum & 0xFF);
+    return bytes;
+}
 
 void uart_open() {
     write_register(reg_lcr, lcr_dlab);
@@ -127,13 +141,7 @@ std::uint8_t uart_get() {
 }
 
 void send_frame(const CommandFrame& frame) {
-    std::uint16_t sum = 0;
-    for (std::uint16_t word : frame.words) {
-        sum = static_cast<std::uint16_t>(sum + word);
-        uart_put(static_cast<std::uint8_t>(word & 0xFF));
-    }
-    uart_put(static_cast<std::uint8_t>(sum >> 8));
-    uart_put(static_cast<std::uint8_t>(sum & 0xFF));
+    for (std::uint8_t byte : encode_frame(frame)) uart_put(byte);
 }
 
 void rails_forward(std::int16_t count, std::uint8_t speed_byte) {

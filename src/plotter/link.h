@@ -4,6 +4,8 @@
 // steps commanded.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace plotter {
@@ -23,12 +25,20 @@ struct CommandFrame {
     std::uint16_t words[13];
 };
 
+// What goes on the wire for a frame: the 13 low bytes of its words, then
+// their 16-bit sum, high byte first.
+inline constexpr std::size_t frame_size = 15;
+using EncodedFrame = std::array<std::uint8_t, frame_size>;
+EncodedFrame encode_frame(const CommandFrame& frame);
+
 // The pen position in steps, as commanded; wraps modulo 65536.
 extern std::int16_t pos_x;
 extern std::int16_t pos_y;
 
 extern const CommandFrame start_frame;
 extern const CommandFrame exit_frame;
+// What stop_motion sends: stops the controller.
+extern const CommandFrame stop_frame;
 
 // 9600 baud, 8N1, no interrupts, DTR and RTS off; drops a byte left over
 // in the receiver.
@@ -38,7 +48,7 @@ void uart_close();
 void uart_put(std::uint8_t byte);
 // The received byte, or 0 when none came within get_timeout ticks.
 std::uint8_t uart_get();
-// The 13 low bytes of the words, then their 16-bit sum, high byte first.
+// Puts the frame's bytes on the wire one after another.
 void send_frame(const CommandFrame& frame);
 
 // The motion commands send their frame, wait for the controller's answer

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-namespace sim {
+#include "sim/byte_time.h"
 
-// 10 bits at 9600 baud: 1041.67 us.
-inline constexpr std::uint64_t byte_time_us = 1042;
+namespace sim {
 
 struct WirePace {
     bool on = false;

@@ -172,7 +172,7 @@ TEST(DeviceVanishes, TerminalShowsItAndIsGivenBackOnASignal) {
     ASSERT_FALSE(sim.device.empty());
     std::vector<std::string> args = {"--serial", sim.device, "--trace", dir.file("trace.txt")};
     args.insert(args.end(), plot_demo.begin(), plot_demo.end());
-    // 25 rows: the host line stands over the last row and shows alerts.
+    // 25 rows: the status row stands over the last row and shows alerts.
     e2e::PlotterPane pane(dir, args, 80, 25);
     const pid_t pid = pane.pid();
     ASSERT_GT(pid, 0);

@@ -1,4 +1,4 @@
-// The status line in tmux: the plot job's progress under the emulated
+// The status row in tmux: the plot job's progress under the emulated
 // screen (which it leaves as the program drew it), and in the terminal's
 // title when the terminal has no row to spare.
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
     e2e::TempDir dir;
 };
 
-// One status line of the job: frames done, the total, the time left.
+// One status row of the job: frames done, the total, the time left.
 struct JobLine {
     int frames = -1;
     int total = -1;

@@ -11,8 +11,10 @@
 
 #include "board/plot_job.h"
 #include "host/dry_run.h"
+#include "host/link_fan_out.h"
 #include "host/link_status.h"
 #include "host/sim_line.h"
+#include "job_hook.h"
 #include "plotter/link.h"
 #include "test_machine.h"
 
@@ -53,6 +55,8 @@ protected:
         ::setenv("TMPDIR", scratch_root.c_str(), 1);
         tm.machine.drives.redirect(board::board_file, std::string(EXAMPLES_DIR) + "/demo.pdf");
         tm.machine.uart.attach(&line);
+        behind_status.add(&frame_ticks);
+        behind_status.add(&job_hook);
         tm.machine.observer = &status;
         plotter::uart_open();
     }
@@ -76,7 +80,9 @@ protected:
     sim::Settings settings{.step_rate = 400};
     host::SimLine line{tm.clock, settings};
     FrameTicks frame_ticks;
-    host::LinkStatus status{&frame_ticks};
+    test::JobHook job_hook;
+    host::LinkFanOut behind_status;
+    host::LinkStatus status{&behind_status};
     fs::path scratch_root;
     std::string old_tmpdir;
 };
@@ -86,7 +92,7 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
     host::JobEstimate estimate;
     const fs::path job_folder = tm.dir / "job";
     fs::create_directory(job_folder);
-    status.on_job = [&](std::uint32_t, bool running) {
+    job_hook.on_job = [&](std::uint32_t, bool running) {
         if (running) {
             host::start_dry_run(tm.machine, settings);
             // Only the job itself writes here from now on; a dry run that
@@ -113,10 +119,9 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
 }
 
 TEST_F(DryRun, CutShortItLeavesNoChildAndNoFolder) {
-    status.on_job = [&](std::uint32_t, bool running) {
-        if (running) host::start_dry_run(tm.machine, settings);
-        else host::stop_dry_run();  // the job ended before the dry run reported
-    };
+    // The job ends before the dry run has reported.
+    host::DryRunLauncher launcher(tm.machine, settings);
+    behind_status.add(&launcher);
     status.job(0, true);
     EXPECT_EQ(host::poll_dry_run(), host::DryRunState::running);
     status.job(0, false);

@@ -1,5 +1,5 @@
 // How the terminal front end lays out the screen: colours of attribute
-// bytes, and the host line for terminals of every size.
+// bytes, and the status row for terminals of every size.
 #include <gtest/gtest.h>
 
 #include <curses.h>
@@ -56,17 +56,17 @@ TEST(TerminalColours, AttributeBytesKeepTheirColours) {
         EXPECT_EQ(host::cell_style(c.attribute, c.mode), c.style) << int(c.attribute);
 }
 
-TEST(HostLine, ShowsStatusOnlyWithARowToSpareAndSaysWhenTheScreenDoesNotFit) {
+TEST(StatusRow, ShowsStatusOnlyWithARowToSpareAndSaysWhenTheScreenDoesNotFit) {
     const std::string status = "simulated  frames 3  time-outs 0  ready";
     const std::string alert = "serial device /dev/ttyUSB0 went away";
-    EXPECT_EQ(host::host_line_text(25, 80, status, ""), "");
-    EXPECT_EQ(host::host_line_text(26, 80, status, ""), status);
-    EXPECT_EQ(host::host_line_text(50, 132, status, alert), status);
-    EXPECT_EQ(host::host_line_text(25, 80, status, alert), alert);
-    EXPECT_EQ(host::host_line_text(24, 80, status, ""), "terminal 80x24 is smaller than the 80x25 screen");
-    EXPECT_EQ(host::host_line_text(30, 60, status, ""),
+    EXPECT_EQ(host::status_row_text(25, 80, status, ""), "");
+    EXPECT_EQ(host::status_row_text(26, 80, status, ""), status);
+    EXPECT_EQ(host::status_row_text(50, 132, status, alert), status);
+    EXPECT_EQ(host::status_row_text(25, 80, status, alert), alert);
+    EXPECT_EQ(host::status_row_text(24, 80, status, ""), "terminal 80x24 is smaller than the 80x25 screen");
+    EXPECT_EQ(host::status_row_text(30, 60, status, ""),
               "terminal 60x30 is smaller than the 80x25 screen | " + status);
-    EXPECT_EQ(host::host_line_text(20, 70, status, alert),
+    EXPECT_EQ(host::status_row_text(20, 70, status, alert),
               "terminal 70x20 is smaller than the 80x25 screen | " + alert);
 }
 

@@ -1,4 +1,4 @@
-// What the status line says of the link and of the plot job, and how often
+// What the status row says of the link and of the plot job, and how often
 // it may change.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "host/link_status.h"
 #include "host/status_throttle.h"
 #include "host/trace_file.h"
+#include "job_hook.h"
 
 namespace {
 
@@ -35,11 +36,12 @@ TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
     EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"), std::string::npos) << out.str();
 }
 
-TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheHookHearsOfThem) {
-    host::LinkStatus status;
+TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {
+    test::JobHook hook;
+    host::LinkStatus status(&hook);
     send_frame(status, 3);
     std::vector<std::pair<std::uint32_t, bool>> heard;
-    status.on_job = [&](std::uint32_t tick, bool running) {
+    hook.on_job = [&](std::uint32_t tick, bool running) {
         EXPECT_EQ(status.counts().job_running, running);
         heard.push_back({tick, running});
     };

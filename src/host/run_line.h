@@ -1,0 +1,30 @@
+// The serial line of a run and the clock that goes with it: the serial
+// device the options name, on the real clock; or the simulated plotter, on
+// the real clock or (--fast) on virtual time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/host_line.h"
+#include "host/options.h"
+#include "host/sim_line.h"
+#include "pc/clock.h"
+#include "sim/controller.h"
+
+namespace host {
+
+struct RunLine {
+    std::unique_ptr<pc::Clock> clock;
+    std::unique_ptr<HostLine> line;
+    SimLine* sim = nullptr;  // the line, when it is the simulated plotter
+};
+
+// Opens the line; `settings` are the simulated plotter's. `on_gone` is told
+// once if the serial device goes away under the program. A one-line reason
+// when the device cannot be opened, else empty.
+std::string open_run_line(const Options& options, const sim::Settings& settings,
+                          std::function<void()> on_gone, RunLine& run_line);
+
+}  // namespace host
