@@ -36,9 +36,9 @@ using Frames = std::vector<std::string>;
 
 // The worked examples: one definition of two pins with one instance, then an
 // outline and a net of two solder wires.
-const std::string components = board_test::worked_components;
+const std::string components = board_test::r1206_turned_once;
 
-const std::string nets = board_test::worked_nets;
+const std::string nets = board_test::gnd_with_continued_wire;
 
 const std::string good_board = components + nets;
 

@@ -26,9 +26,6 @@ public:
     void byte_sent(std::uint32_t tick, std::uint8_t) override {
         if (++bytes_ % 15 == 0 && running_) ticks.push_back(tick - start_);
     }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
-    void byte_dropped(std::uint32_t, std::uint8_t) override {}
-    void reply_timed_out(std::uint32_t) override {}
     void job(std::uint32_t tick, bool running) override {
         running_ = running;
         if (running) start_ = tick;
