@@ -14,6 +14,7 @@
 #include "host/link_status.h"
 #include "host/sim_line.h"
 #include "plotter/link.h"
+#include "temp_dir.h"
 #include "test_machine.h"
 
 namespace {
@@ -43,9 +44,6 @@ private:
 class DryRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The dry run's scratch folders go here, to be seen gone afterwards.
-        std::string pattern = (fs::temp_directory_path() / "dry-run-test-XXXXXX").string();
-        scratch_root = ::mkdtemp(pattern.data());
         if (const char* old = std::getenv("TMPDIR")) old_tmpdir = old;
         ::setenv("TMPDIR", scratch_root.c_str(), 1);
         tm.machine.drives.redirect(board::board_file, std::string(EXAMPLES_DIR) + "/demo.pdf");
@@ -57,7 +55,6 @@ protected:
         host::stop_dry_run();
         if (old_tmpdir.empty()) ::unsetenv("TMPDIR");
         else ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
-        fs::remove_all(scratch_root);
     }
 
     // Waits (a bounded while) for the dry run to report.
@@ -74,7 +71,9 @@ protected:
     host::SimLine line{tm.clock, settings};
     FrameTicks frame_ticks;
     host::LinkStatus status{&frame_ticks};
-    fs::path scratch_root;
+    // The dry run's scratch folders go here, to be seen gone afterwards.
+    test::TempDir scratch{"dry-run-test"};
+    const fs::path scratch_root = scratch.path();
     std::string old_tmpdir;
 };
 
