@@ -17,8 +17,7 @@ namespace {
 
 using namespace board;
 
-// The worked example: one definition of two pins, one instance turned a
-// quarter turn.
+// One definition of two pins, one instance turned a quarter turn.
 const char* const r1206_board = board_test::r1206_turned_once;
 
 const char* const r1206_log = R"(component [R1206]

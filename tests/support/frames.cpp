@@ -100,10 +100,7 @@ Frame encode(std::string_view word) {
 
 Bytes stream(const std::vector<std::string>& words) {
     Bytes out;
-    for (const std::string& word : words) {
-        const Frame f = encode(word);
-        out.insert(out.end(), f.begin(), f.end());
-    }
+    for (const std::string& word : words) append(out, encode(word));
     return out;
 }
 

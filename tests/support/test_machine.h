@@ -76,13 +76,11 @@ private:
 };
 
 class TestMachine {
+    TempDir folder_;  // made before the machine, removed after it
+
 public:
     TestMachine();
 
-private:
-    TempDir folder_;  // made first, removed last
-
-public:
     pc::Machine machine;
     pc::VirtualClock clock;
     ScriptedKeyboard keys;
