@@ -36,7 +36,7 @@ bool well_formed(std::span<const std::uint8_t> f) {
 }
 
 std::invalid_argument not_a_word(std::string_view word) {
-    return std::invalid_argument("not a frame of the text form: \"" + std::string(word) + "\"");
+    return std::invalid_argument(std::string("not a frame of the text form: \"").append(word).append("\""));
 }
 
 }  // namespace
@@ -107,13 +107,15 @@ Bytes stream(const std::vector<std::string>& words) {
 void append(Bytes& stream, const Frame& frame) { stream.insert(stream.end(), frame.begin(), frame.end()); }
 
 std::string text(std::span<const std::uint8_t> frame) {
-    if (!well_formed(frame)) return "bad " + hex(frame);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal plus a string.
+    if (!well_formed(frame)) return std::string("bad ").append(hex(frame));
     const char c = static_cast<char>(frame[2]);
     const int count = static_cast<std::int16_t>(frame[3] | frame[5] << 8);
     const int speed = frame[4];
     std::string out = c == command::stop && count == 1 ? "start" : word_of(c);
-    if (is_motion(c) || (count != 0 && out != "start")) out += " " + std::to_string(count);
-    if (speed != default_speed(c)) out += " speed " + std::to_string(speed);
+    if (is_motion(c) || (count != 0 && out != "start")) out.append(" ").append(std::to_string(count));
+    if (speed != default_speed(c)) out.append(" speed ").append(std::to_string(speed));
     return out;
 }
 
