@@ -8,12 +8,12 @@
 #include <string>
 
 #include "board/plot_job.h"
+#include "frames.h"
 #include "plotter/link.h"
 #include "test_machine.h"
 
 namespace {
 
-constexpr std::size_t frame_bytes = 15;
 
 std::filesystem::path board_path(std::int64_t components) {
     return std::filesystem::path(BENCH_BOARDS_DIR) / ("board_" + std::to_string(components) + ".pdf");
@@ -50,7 +50,7 @@ void plot_job_of_board(benchmark::State& state) {
         state.SkipWithError(("the job failed: " + shown).c_str());
         return;
     }
-    const std::size_t frames = tm.line.sent.size() / frame_bytes;
+    const std::size_t frames = tm.line.sent.size() / frames::frame_size;
     tm.line.clear_sent();
     for (auto _ : state) {
         run_job();

@@ -30,8 +30,6 @@ constexpr std::uint8_t red_on_black = 0x04;
 
 class WholeFrames : public pc::LinkObserver {
 public:
-    void byte_sent(std::uint32_t, std::uint8_t) override {}
-    void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t, std::uint8_t) override { fuzz_check(false, "a byte was dropped"); }
     void reply_timed_out(std::uint32_t) override { fuzz_check(false, "a reply timed out"); }
 };

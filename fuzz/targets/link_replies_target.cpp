@@ -112,9 +112,7 @@ class Attempts : public pc::LinkObserver {
 public:
     Attempts(std::vector<std::uint8_t>& bytes, ScriptedAnswers* line) : bytes_(bytes), line_(line) {}
     void byte_sent(std::uint32_t, std::uint8_t byte) override { bytes_.push_back(byte); }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t, std::uint8_t byte) override { bytes_.push_back(byte); }
-    void reply_timed_out(std::uint32_t) override {}
     void reply_wait(std::uint32_t, bool waiting) override {
         if (waiting && line_) line_->motion_sent();
     }

@@ -9,6 +9,7 @@
 #include "board/pdif_lists.h"
 #include "board/plot_job.h"
 #include "board/steps.h"
+#include "frames.h"
 #include "fuzz_targets.h"
 #include "pc/link_observer.h"
 #include "plotter/link.h"
@@ -45,7 +46,6 @@ public:
         frame_[held_++] = byte;
         if (held_ == frame_.size()) take_frame();
     }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t, std::uint8_t) override { fuzz_check(false, "a byte was dropped"); }
     void reply_timed_out(std::uint32_t) override { fuzz_check(false, "a reply timed out"); }
     void reply_wait(std::uint32_t, bool waiting) override {
@@ -63,22 +63,20 @@ public:
 private:
     void take_frame() {
         held_ = 0;
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < 13; ++i) sum += frame_[i];
         fuzz_check(frame_[0] == 'A' && frame_[1] == 'Z', "a frame begins with its header");
-        fuzz_check(frame_[13] == ((sum >> 8) & 0xFF) && frame_[14] == (sum & 0xFF), "a frame carries its checksum");
+        fuzz_check((frame_[13] << 8 | frame_[14]) == frames::checksum(frame_), "a frame carries its checksum");
         const auto count = static_cast<std::int16_t>(frame_[3] | frame_[5] << 8);
-        switch (frame_[2]) {
-            case '1': y_ = static_cast<std::int16_t>(y_ + count); break;
-            case '2': y_ = static_cast<std::int16_t>(y_ - count); break;
-            case '3': x_ = static_cast<std::int16_t>(x_ - count); break;
-            case '4': x_ = static_cast<std::int16_t>(x_ + count); break;
+        switch (static_cast<char>(frame_[2])) {
+            case frames::command::forward: y_ = static_cast<std::int16_t>(y_ + count); break;
+            case frames::command::back: y_ = static_cast<std::int16_t>(y_ - count); break;
+            case frames::command::left: x_ = static_cast<std::int16_t>(x_ - count); break;
+            case frames::command::right: x_ = static_cast<std::int16_t>(x_ + count); break;
             default: break;
         }
     }
 
     test::ScriptLine& line_;
-    std::array<std::uint8_t, 15> frame_{};
+    frames::Frame frame_{};
     std::size_t held_ = 0;
     std::int16_t x_ = 0;
     std::int16_t y_ = 0;

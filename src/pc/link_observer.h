@@ -1,4 +1,5 @@
 // Watches what crosses the serial line, for a trace file or a status row.
+// Every event does nothing unless a watcher overrides it.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,12 @@ namespace pc {
 class LinkObserver {
 public:
     virtual ~LinkObserver() = default;
-    virtual void byte_sent(std::uint32_t tick, std::uint8_t byte) = 0;
-    virtual void byte_received(std::uint32_t tick, std::uint8_t byte) = 0;
+    virtual void byte_sent(std::uint32_t /*tick*/, std::uint8_t /*byte*/) {}
+    virtual void byte_received(std::uint32_t /*tick*/, std::uint8_t /*byte*/) {}
     // The transmitter stayed busy and the program gave up on this byte.
-    virtual void byte_dropped(std::uint32_t tick, std::uint8_t byte) = 0;
+    virtual void byte_dropped(std::uint32_t /*tick*/, std::uint8_t /*byte*/) {}
     // The program stopped waiting for a reply.
-    virtual void reply_timed_out(std::uint32_t tick) = 0;
+    virtual void reply_timed_out(std::uint32_t /*tick*/) {}
     // The program started or ended waiting for a reply, or a pause.
     virtual void reply_wait(std::uint32_t, bool /*waiting*/) {}
     virtual void pausing(std::uint32_t, bool /*paused*/) {}

@@ -6,7 +6,7 @@
 
 namespace board_test {
 
-const char* const worked_components = R"({SUBCOMP
+const char* const r1206_turned_once = R"({SUBCOMP
 {COMP_DEF R1206
 {PIN_DEF
 [Ly "PIN"]
@@ -21,7 +21,7 @@ const char* const worked_components = R"({SUBCOMP
 }
 )";
 
-const char* const worked_nets = R"({ANNOTATE
+const char* const gnd_with_continued_wire = R"({ANNOTATE
 {R 0 0 4000 3000}
 }
 {NET_DEF
@@ -46,41 +46,11 @@ std::string dos_text(const std::string& utf8) {
     return out;
 }
 
-namespace {
-
-std::string decode(const std::vector<std::uint8_t>& frame) {
-    EXPECT_EQ(frame.size(), 15u);
-    if (frame.size() != 15) return "short frame";
-    unsigned sum = 0;
-    for (int i = 0; i < 13; ++i) sum += frame[i];
-    EXPECT_EQ(frame[0], 'A');
-    EXPECT_EQ(frame[1], 'Z');
-    EXPECT_EQ(frame[13] << 8 | frame[14], sum & 0xFFFF);
-    const int count = static_cast<std::int16_t>(frame[3] | frame[5] << 8);
-    static const char* const motion[] = {"F", "B", "L", "R", "down", "up"};
-    if (frame[2] >= '1' && frame[2] <= '6') {
-        EXPECT_EQ(frame[4], plotter::speed);
-        return std::string(motion[frame[2] - '1']) + " " + std::to_string(count);
-    }
-    if (frame[2] == '7') return "free";
-    if (frame[2] == '0') return "stop";
-    return "unknown " + std::to_string(frame[2]);
-}
-
-}  // namespace
-
 std::vector<std::string> commands(const test::ScriptLine& line) {
-    std::vector<std::string> out;
-    for (const auto& frame : line.frames()) out.push_back(decode(frame));
-    return out;
+    return frames::decode(line.sent_bytes());
 }
 
 std::vector<std::string> pad() { return {"F 8", "free", "R 8", "B 16", "L 16", "F 16", "R 8"}; }
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 BoardTest::BoardTest() {
     plotter::pos_x = 0;

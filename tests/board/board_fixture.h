@@ -1,6 +1,6 @@
 // Helpers of the board tests: a test machine with the board file on its
-// drive D:, log bytes as DOS writes them, and the frames sent read back as
-// commands with their counts.
+// drive D:, log bytes as DOS writes them, and the frames sent in their text
+// form.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "frames.h"
 #include "test_machine.h"
 
 namespace board_test {
 
-// The worked examples: a component section of one definition with two pins
-// and one instance turned a quarter turn; an outline and the net GND, with
-// two solder wires (one continued) and one wire on the component side.
-extern const char* const worked_components;
-extern const char* const worked_nets;
+// A component section of one definition (R1206) with two pins and one
+// instance turned a quarter turn.
+extern const char* const r1206_turned_once;
+// An outline and the net GND, with two solder wires (one continued) and one
+// wire on the component side.
+extern const char* const gnd_with_continued_wire;
 
 // Where the test machine keeps the board file: its folder is drive D:.
 inline const char* const board_path = "work/plotter/pcad/comm2_p.pdf";
@@ -24,16 +26,13 @@ inline const char* const board_path = "work/plotter/pcad/comm2_p.pdf";
 // UTF-8 text with LF line ends as the CP866 bytes with CR LF of a DOS log.
 std::string dos_text(const std::string& utf8);
 
-// Every frame sent, as the move tables write them: "F n", "B n" (rails
-// forward, back), "L n", "R n" (carriage left, right), "up n", "down n",
-// "free", "stop". A frame that is not well formed fails the test.
+// Every frame sent, in the text form of frames.h ("F 8", "free").
 std::vector<std::string> commands(const test::ScriptLine& line);
 
 // The seven frames of a pad of half side 8 around the point the pen is on.
 std::vector<std::string> pad();
 
-// Joins command lists, for expected sequences built from parts.
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+using frames::operator+;
 
 class BoardTest : public ::testing::Test {
 protected:

@@ -17,9 +17,8 @@ namespace {
 
 using namespace board;
 
-// The worked example: one definition of two pins, one instance turned a
-// quarter turn.
-const char* const r1206_board = board_test::worked_components;
+// One definition of two pins, one instance turned a quarter turn.
+const char* const r1206_board = board_test::r1206_turned_once;
 
 const char* const r1206_log = R"(component [R1206]
 pin [-50 0]

@@ -14,7 +14,7 @@ namespace {
 
 using namespace board;
 
-const char* const gnd_board = board_test::worked_nets;
+const char* const gnd_board = board_test::gnd_with_continued_wire;
 
 const char* const gnd_log = R"(размеры пп
 {0 0 4000 3000}

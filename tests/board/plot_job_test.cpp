@@ -13,9 +13,9 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-const char* const component_section = board_test::worked_components;
+const char* const component_section = board_test::r1206_turned_once;
 
-const char* const gnd_nets = board_test::worked_nets;
+const char* const gnd_nets = board_test::gnd_with_continued_wire;
 
 // A drawn segment as the job sends it: the move, then the pen up and free.
 Frames line_to(const std::string& move) { return {move, "up 10", "free"}; }

@@ -8,34 +8,28 @@
 #include <vector>
 
 #include "console/screen_save.h"
+#include "frames.h"
 #include "plotter/link.h"
 #include "test_machine.h"
 
 namespace {
 
-using Frame = std::vector<std::uint8_t>;
-using Frames = std::vector<Frame>;
+// The frames in the text form of frames.h.
+using Frames = std::vector<std::string>;
 
-// A frame as it leaves the port: header, command, count low, speed, count
-// high, seven zeros, checksum high and low.
-Frame frame(char command, std::uint8_t low, std::uint8_t speed, std::uint8_t high, std::uint16_t sum) {
-    return {0x41, 0x5A, static_cast<std::uint8_t>(command), low, speed, high, 0, 0, 0, 0, 0, 0, 0,
-            static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum & 0xFF)};
-}
-
-const Frame start = frame('0', 1, 0, 0, 0x00CC);
-const Frame stop = frame('0', 0, 0, 0, 0x00CB);  // the exit frame is the same
-const Frame forward_40 = frame('1', 40, 80, 0, 0x0144);
-const Frame back_40 = frame('2', 40, 80, 0, 0x0145);
-const Frame back_80 = frame('2', 80, 80, 0, 0x016D);
-const Frame back_0 = frame('2', 0, 80, 0, 0x011D);
-const Frame left_40 = frame('3', 40, 80, 0, 0x0146);
-const Frame left_0 = frame('3', 0, 80, 0, 0x011E);
-const Frame right_40 = frame('4', 40, 80, 0, 0x0147);
-const Frame down_1 = frame('5', 1, 80, 0, 0x0121);
-const Frame up_1 = frame('6', 1, 80, 0, 0x0122);
-const Frame up_10 = frame('6', 10, 80, 0, 0x012B);
-const Frame free_pen = frame('7', 0, 0, 0, 0x00D2);
+const std::string start = "start";
+const std::string stop = "stop";  // the exit frame is the same
+const std::string forward_40 = "F 40";
+const std::string back_40 = "B 40";
+const std::string back_80 = "B 80";
+const std::string back_0 = "B 0";
+const std::string left_40 = "L 40";
+const std::string left_0 = "L 0";
+const std::string right_40 = "R 40";
+const std::string down_1 = "down 1";
+const std::string up_1 = "up 1";
+const std::string up_10 = "up 10";
+const std::string free_pen = "free";
 
 // A run of n horizontal double lines, as the screen shows them.
 std::string lines(int n) {
@@ -77,7 +71,7 @@ protected:
 
     // What went out after the start frame.
     Frames sent_after_start() const {
-        Frames frames = m.line.frames();
+        Frames frames = frames::decode(m.line.sent_bytes());
         EXPECT_FALSE(frames.empty());
         EXPECT_EQ(frames.front(), start);
         if (!frames.empty()) frames.erase(frames.begin());
@@ -212,10 +206,10 @@ TEST_F(MainProgram, StartFrameFollowsTheUartSetUp) {
         EXPECT_EQ(m.port_log[i].write, uart_open[i].write) << i;
         EXPECT_EQ(m.port_log[i].port, uart_open[i].port) << i;
     }
-    Frame first;
-    for (std::size_t i = 7; i < m.port_log.size() && first.size() < 15; ++i)
+    frames::Bytes first;
+    for (std::size_t i = 7; i < m.port_log.size() && first.size() < frames::frame_size; ++i)
         if (m.port_log[i].write && m.port_log[i].port == 0x2F8) first.push_back(m.port_log[i].value);
-    EXPECT_EQ(first, start);
+    EXPECT_EQ(frames::text(first), start);
 }
 
 // --- Menu commands -----------------------------------------------------------

@@ -34,11 +34,11 @@ using board_test::dos_text;
 using board_test::operator+;
 using Frames = std::vector<std::string>;
 
-// The worked examples: one definition of two pins with one instance, then an
-// outline and a net of two solder wires.
-const std::string components = board_test::worked_components;
+// One definition of two pins with one instance, then an outline and a net
+// of two solder wires.
+const std::string components = board_test::r1206_turned_once;
 
-const std::string nets = board_test::worked_nets;
+const std::string nets = board_test::gnd_with_continued_wire;
 
 const std::string good_board = components + nets;
 

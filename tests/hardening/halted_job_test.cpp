@@ -12,7 +12,7 @@
 namespace hardening {
 namespace {
 
-const char* const one_instance = board_test::worked_components;
+const char* const one_instance = board_test::r1206_turned_once;
 
 // Halted at the first idle turn: the first pad's free pause, after the
 // instance's pins were logged and before its first step line.

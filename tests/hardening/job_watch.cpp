@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "board_fixture.h"
+#include "frames.h"
 
 namespace hardening {
 
 namespace {
-constexpr std::size_t frame_bytes = 15;
 constexpr std::size_t tail_frames = 10;
 }  // namespace
 
@@ -21,8 +20,8 @@ FrameTally::~FrameTally() { tm_.machine.on_idle = nullptr; }
 // Only at a frame boundary: clearing the record mid-frame would also make
 // the line lose track of the frame it is answering.
 void FrameTally::take() {
-    if (tm_.line.sent.size() % frame_bytes != 0) return;
-    for (std::string& frame : board_test::commands(tm_.line)) {
+    if (tm_.line.sent.size() % frames::frame_size != 0) return;
+    for (std::string& frame : frames::decode(tm_.line.sent_bytes())) {
         ++total;
         if (first.size() < keep_) first.push_back(frame);
         last.push_back(std::move(frame));

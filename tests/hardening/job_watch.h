@@ -14,8 +14,8 @@
 
 namespace hardening {
 
-// The frames the script line received, decoded as the board tests write
-// them ("F 28", "free"); a frame that is not well formed fails the test.
+// The frames the script line received, in the text form of frames.h
+// ("F 28", "free").
 // While installed, every idle turn moves the line's record into the tally.
 class FrameTally {
 public:
@@ -39,8 +39,6 @@ private:
 // Every reply wait and the events of the link, in ticks.
 class WaitLog : public pc::LinkObserver {
 public:
-    void byte_sent(std::uint32_t, std::uint8_t) override {}
-    void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t, std::uint8_t) override { ++dropped; }
     void reply_timed_out(std::uint32_t) override { ++timeouts; }
     void reply_wait(std::uint32_t tick, bool waiting) override;

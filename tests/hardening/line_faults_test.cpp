@@ -11,10 +11,10 @@
 
 #include "board/plot_job.h"
 #include "console/main_program.h"
+#include "frames.h"
 #include "host/sim_line.h"
 #include "job_watch.h"
 #include "plotter/link.h"
-#include "sim/frame_decoder.h"
 #include "sim/garble.h"
 #include "test_machine.h"
 
@@ -42,42 +42,25 @@ public:
     void tx(std::uint8_t byte) override {
         ScriptLine::tx(byte);
         frame_.push_back(byte);
-        if (frame_.size() < sim::frame_size) return;
+        if (frame_.size() < frames::frame_size) return;
         const std::uint8_t command = frame_[2];
         frame_.clear();
-        if (answer_twice && answer_motion && sim::is_motion_command(command))
+        if (answer_twice && answer_motion && frames::is_motion(static_cast<char>(command)))
             push_rx({answer_byte}, answer_delay_ticks);
-        if (chatter_after_free && command == sim::cmd_carriage_free) push_rx({'?'});
+        if (chatter_after_free && command == frames::command::free) push_rx({'?'});
     }
 
 private:
     Bytes frame_;
 };
 
-// The frames as the simulator decodes them ("rails_forward 40 speed 80").
-std::vector<std::string> decoded(const Bytes& bytes) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at + sim::frame_size <= bytes.size(); at += sim::frame_size) {
-        sim::Frame frame;
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(at + sim::frame_size), frame.begin());
-        out.push_back(sim::describe_frame(frame));
-    }
-    return out;
-}
+// A motion frame, in the text form of frames.h.
+bool is_motion(const std::string& frame) { return frames::is_motion(frames::fields(frame).command); }
 
 // Carriage right, rails forward, "Go to 0", carriage right, exit: six
 // motions and a free between the start and the exit frame.
 const std::vector<std::string> manual_frames = {
-    "start",
-    "carriage_right 40 speed 80",
-    "rails_forward 40 speed 80",
-    "carriage_up 10 speed 80",
-    "rails_back 40 speed 80",
-    "carriage_left 40 speed 80",
-    "carriage_free",
-    "carriage_right 40 speed 80",
-    "stop",
+    "start", "R 40", "F 40", "up 10", "B 40", "L 40", "free", "R 40", "stop",
 };
 
 enum Entry { right = 4, forward = 2, go_to_0 = 9, exit_entry = 11 };
@@ -121,9 +104,9 @@ const GoodJob& good_job() {
         run_demo_job();
         GoodJob good;
         good.frames = tm.line.sent_bytes();
-        for (const std::string& frame : decoded(good.frames)) {
-            good.motions += frame.find(" speed ") != std::string::npos;
-            good.frees += frame == "carriage_free";
+        for (const std::string& frame : frames::decode(good.frames)) {
+            good.motions += is_motion(frame);
+            good.frees += frame == "free";
         }
         good.x = plotter::pos_x;
         good.y = plotter::pos_y;
@@ -151,9 +134,9 @@ std::vector<std::uint32_t> waits_behind_frees(const GoodJob& good, const std::ve
     std::vector<std::uint32_t> behind;
     std::size_t motion = 0;
     bool after_free = false;
-    for (const std::string& frame : decoded(good.frames)) {
-        if (frame == "carriage_free") after_free = true;
-        if (frame.find(" speed ") == std::string::npos) continue;
+    for (const std::string& frame : frames::decode(good.frames)) {
+        if (frame == "free") after_free = true;
+        if (!is_motion(frame)) continue;
         if (after_free && motion < waits.size()) behind.push_back(waits[motion]);
         after_free = false;
         ++motion;
@@ -205,7 +188,7 @@ const LineFault line_faults[] = {
      9 * dropped_frame_ticks + 6 * no_answer + free_ticks,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
          EXPECT_EQ(waits, all(good.motions, no_answer));
-         const std::size_t frames = good.frames.size() / sim::frame_size;
+         const std::size_t frames = good.frames.size() / frames::frame_size;
          EXPECT_EQ(ticks, frames * dropped_frame_ticks + good.motions * no_answer + good.frees * free_ticks);
      }},
 };
@@ -231,8 +214,8 @@ TEST_P(LineFaults, ManualCommands) {
     const LineFault& c = GetParam();
     type_manual_sequence(tm.keys);
     EXPECT_EQ(console::main_program(), 0);
-    EXPECT_EQ(decoded(line.sent_bytes()), busy() ? std::vector<std::string>{} : manual_frames);
-    EXPECT_EQ(link.dropped, busy() ? manual_frames.size() * sim::frame_size : 0u);
+    EXPECT_EQ(frames::decode(line.sent_bytes()), busy() ? std::vector<std::string>{} : manual_frames);
+    EXPECT_EQ(link.dropped, busy() ? manual_frames.size() * frames::frame_size : 0u);
     EXPECT_EQ(link.waits, c.manual_waits);
     EXPECT_EQ(link.timeouts, waits_of(c.manual_waits, no_answer));
     EXPECT_EQ(tm.ticks(), c.manual_ticks);
@@ -285,9 +268,9 @@ private:
 // Motion frames among the damaged ones (every third from the start).
 std::size_t garbled_motions(const Bytes& frames) {
     std::size_t count = 0;
-    const std::vector<std::string> all = decoded(frames);
+    const std::vector<std::string> all = frames::decode(frames);
     for (std::size_t i = GarbledSimLine::every - 1; i < all.size(); i += GarbledSimLine::every)
-        count += all[i].find(" speed ") != std::string::npos;
+        count += is_motion(all[i]);
     return count;
 }
 
@@ -302,10 +285,10 @@ protected:
     // The controller lost the damaged frames, only those, and found every
     // frame behind them.
     void expect_resynchronised() {
-        const std::size_t frames = line.sent.size() / sim::frame_size;
+        const std::size_t frames = line.sent.size() / frames::frame_size;
         EXPECT_EQ(line.stats().bad_frames, frames / GarbledSimLine::every);
         EXPECT_EQ(line.stats().frames, frames - frames / GarbledSimLine::every);
-        EXPECT_EQ(line.stats().skipped_bytes, frames / GarbledSimLine::every * sim::frame_size);
+        EXPECT_EQ(line.stats().skipped_bytes, frames / GarbledSimLine::every * frames::frame_size);
     }
 
     test::TestMachine tm;
@@ -318,7 +301,7 @@ protected:
 TEST_F(GarbledFrames, ManualCommands) {
     type_manual_sequence(tm.keys);
     EXPECT_EQ(console::main_program(), 0);
-    EXPECT_EQ(decoded(line.sent), manual_frames);
+    EXPECT_EQ(frames::decode(line.sent), manual_frames);
     expect_resynchronised();
     EXPECT_EQ(link.waits, (std::vector<std::uint32_t>{0, no_answer, 0, 0, no_answer, 0}));
     EXPECT_EQ(link.timeouts, 2u);

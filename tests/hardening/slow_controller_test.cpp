@@ -5,20 +5,13 @@
 
 #include <limits>
 
+#include "frames.h"
 #include "sim/controller.h"
 
 namespace hardening {
 namespace {
 
 constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
-
-sim::Frame rails_forward_1() {
-    sim::Frame frame{'A', 'Z', sim::cmd_rails_forward, 1, 80};
-    const std::uint16_t sum = sim::frame_checksum(frame);
-    frame[13] = static_cast<std::uint8_t>(sum >> 8);
-    frame[14] = static_cast<std::uint8_t>(sum & 0xFF);
-    return frame;
-}
 
 // Each motion takes the longest the controller counts, 10^18 us: eighteen
 // of them fit in 64 bits of microseconds, the nineteenth does not.
@@ -27,7 +20,7 @@ TEST(SlowController, MotionsBeyondTheClockAreAnsweredInOrderAtItsEnd) {
     settings.step_rate = 1e-300;
     sim::Controller controller(settings);
     for (int motion = 0; motion < 19; ++motion)
-        for (std::uint8_t byte : rails_forward_1()) controller.receive(byte, 0);
+        for (std::uint8_t byte : frames::encode("F 1")) controller.receive(byte, 0);
     std::uint64_t previous = 0;
     int answered = 0;
     while (controller.reply_ready(never - 1)) {

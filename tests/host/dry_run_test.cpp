@@ -16,6 +16,7 @@
 #include "host/sim_line.h"
 #include "job_hook.h"
 #include "plotter/link.h"
+#include "temp_dir.h"
 #include "test_machine.h"
 
 namespace {
@@ -28,9 +29,6 @@ public:
     void byte_sent(std::uint32_t tick, std::uint8_t) override {
         if (++bytes_ % 15 == 0 && running_) ticks.push_back(tick - start_);
     }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
-    void byte_dropped(std::uint32_t, std::uint8_t) override {}
-    void reply_timed_out(std::uint32_t) override {}
     void job(std::uint32_t tick, bool running) override {
         running_ = running;
         if (running) start_ = tick;
@@ -48,9 +46,6 @@ private:
 class DryRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The dry run's scratch folders go here, to be seen gone afterwards.
-        std::string pattern = (fs::temp_directory_path() / "dry-run-test-XXXXXX").string();
-        scratch_root = ::mkdtemp(pattern.data());
         if (const char* old = std::getenv("TMPDIR")) old_tmpdir = old;
         ::setenv("TMPDIR", scratch_root.c_str(), 1);
         tm.machine.drives.redirect(board::board_file, std::string(EXAMPLES_DIR) + "/demo.pdf");
@@ -64,7 +59,6 @@ protected:
         host::stop_dry_run();
         if (old_tmpdir.empty()) ::unsetenv("TMPDIR");
         else ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
-        fs::remove_all(scratch_root);
     }
 
     // Waits (a bounded while) for the dry run to report.
@@ -83,7 +77,9 @@ protected:
     test::JobHook job_hook;
     host::LinkFanOut behind_status;
     host::LinkStatus status{&behind_status};
-    fs::path scratch_root;
+    // The dry run's scratch folders go here, to be seen gone afterwards.
+    test::TempDir scratch{"dry-run-test"};
+    const fs::path scratch_root = scratch.path();
     std::string old_tmpdir;
 };
 

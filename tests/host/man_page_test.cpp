@@ -9,6 +9,7 @@
 
 #include "cli/roff.h"
 #include "host/options.h"
+#include "process.h"
 #include "sim/sim_options.h"
 
 namespace {
@@ -65,13 +66,9 @@ TEST(ManPage, PagesFormatWithoutWarnings) {
     for (const char* name : {"plotter", "plotter-sim"}) {
         const std::string command =
             std::string("groff -man -k -Tutf8 -ww -z ") + PLOTTER_MAN_DIR + "/" + name + ".1 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string warnings;
-        char buffer[512];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) warnings.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0) << name;
-        EXPECT_EQ(warnings, "") << name;
+        const test::Finished groff = test::shell(command);
+        EXPECT_EQ(groff.exit_code, 0) << name;
+        EXPECT_EQ(groff.out, "") << name;
     }
 }
 

@@ -4,15 +4,16 @@
 
 #include <vector>
 
-#include "../sim/sim_frames.h"
+#include "frames.h"
 #include "host/link_status.h"
 #include "host/plot_model.h"
 
 namespace {
 
+frames::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+
 using host::Ink;
 using host::ViewSegment;
-using simtest::motion;
 
 void send(host::PlotModel& model, const sim::Frame& frame, std::uint32_t tick = 1) {
     for (const std::uint8_t b : frame) model.byte_sent(tick, b);
@@ -30,7 +31,7 @@ TEST(PlotModel, MotionsTurnDrawnWhenAnsweredAndThePenFollowsTheAnswers) {
     model.byte_received(2, ack);
     EXPECT_EQ(model.view().pen, (sim::Point{100, 0}));
 
-    send(model, simtest::free_frame());  // pen on the paper, no answer owed
+    send(model, frames::encode(frames::command::free));  // pen on the paper, no answer owed
     send(model, motion('1', 50));         // rails forward: draws
     send(model, motion('5', 5));          // carriage down: no stroke
     // Sent, not yet answered: still to come, and the pen has not moved.

@@ -2,22 +2,15 @@
 // 25 rows of 80 attributes in upper-case hex.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "host/screen_dump.h"
+#include "lines_of.h"
 #include "pc/cp866.h"
 
 namespace {
 
 using pc::operator""_cp866;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 TEST(ScreenDump, CharactersThenAttributes) {
     pc::TextScreen screen;
@@ -31,7 +24,7 @@ TEST(ScreenDump, CharactersThenAttributes) {
     screen.video()[2 * 80 * 2] = 0;  // a zero byte shows as a blank
 
     const std::string dump = host::screen_dump(screen);
-    const std::vector<std::string> lines = lines_of(dump);
+    const std::vector<std::string> lines = test::lines_of(dump);
     ASSERT_EQ(lines.size(), 51u);
     EXPECT_EQ(dump.back(), '\n');
     EXPECT_EQ(lines[0], "Выход" + std::string(75, ' '));

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "host/serial_ports.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,15 +29,12 @@ int fake_probe(const fs::path& device) {
 class SerialPorts : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "serial-ports-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         tree = {root / "dev", root / "sys", fake_probe};
         fs::create_directories(tree.dev);
         fs::create_directories(tree.sys / "class" / "tty");
         probe_answers.clear();
         probed.clear();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void device_node(const std::string& name) const { std::ofstream(tree.dev / name).put('\0'); }
     fs::path tty_class(const std::string& name) const {
@@ -76,7 +74,8 @@ protected:
         return lines;
     }
 
-    fs::path root;
+    test::TempDir folder{"serial-ports"};
+    const fs::path root = folder.path();
     host::DeviceTree tree;
 };
 

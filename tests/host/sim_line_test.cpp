@@ -3,6 +3,7 @@
 // Virtual time gives exact microseconds and ticks.
 #include <gtest/gtest.h>
 
+#include "frames.h"
 #include "host/sim_line.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
@@ -29,7 +30,7 @@ TEST(ByteTime, CountsStartParityAndStopBits) {
     EXPECT_EQ(host::byte_time_us(s), 0u);
 }
 
-const std::uint8_t rails_forward_40[15] = {0x41, 0x5A, 0x31, 0x28, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x44};
+const frames::Frame rails_forward_40 = frames::encode("F 40");
 
 // One byte on the wire and one in the holding register behind it.
 TEST(SimLine, HoldingRegisterTakesOneByteBehindTheWire) {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "../sim/sim_frames.h"
+#include "frames.h"
 #include "host/view_frame.h"
 #include "host/view_refresh.h"
 
@@ -16,7 +16,7 @@ constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint8_t ack = 0x06;
 
 void move_and_answer(host::PlotModel& model, char command, int count) {
-    for (const std::uint8_t b : simtest::motion(command, count)) model.byte_sent(1, b);
+    for (const std::uint8_t b : frames::encode(command, count, frames::motion_speed)) model.byte_sent(1, b);
     model.byte_received(2, ack);
 }
 

@@ -1,35 +1,27 @@
 // Test fixture for the plotter link: a test machine with the UART opened and
-// the pen at (0, 0), and a reader that turns the bytes the line received
-// back into commands with their signed counts.
+// the pen at (0, 0), the frames the line received in the text form of
+// frames.h, and the pen position the controller would follow them to.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
+#include <string>
 #include <vector>
 
+#include "frames.h"
 #include "test_machine.h"
 
 namespace plotter_test {
 
-// One frame as the controller would read it. The command is written with
-// the letters of the move tables: F forward, B back, L left, R right,
-// D down, U up, '*' free, S stop (the start and exit frames are S too).
-struct Move {
-    char command;
-    int count;  // the signed 16-bit count of words 3 and 5; word 3 for S
-    bool operator==(const Move&) const = default;
-};
+using Moves = std::vector<std::string>;
+using frames::operator+;
 
-void PrintTo(const Move& move, std::ostream* out);
+// Every 15-byte frame the line received ("F 8", "free").
+Moves sent_moves(const test::ScriptLine& line);
 
-// Decodes every 15-byte frame the line received. A frame that is not well
-// formed (header, checksum, speed 80 in a motion frame) fails the test.
-std::vector<Move> sent_moves(const test::ScriptLine& line);
-
-bool is_y_move(const Move& move);
-bool is_x_move(const Move& move);
+bool is_y_move(const frames::Fields& move);
+bool is_x_move(const frames::Fields& move);
 
 // The pen position a move leads to, as the controller would follow it.
 struct Point {
@@ -37,7 +29,7 @@ struct Point {
     int y;
     bool operator==(const Point&) const = default;
 };
-Point apply(Point from, const Move& move);
+Point apply(Point from, const frames::Fields& move);
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -23,8 +23,6 @@ struct RecordingObserver : pc::LinkObserver {
     std::vector<std::uint32_t> timeouts;
     std::vector<std::pair<std::uint32_t, bool>> waits;
 
-    void byte_sent(std::uint32_t, std::uint8_t) override {}
-    void byte_received(std::uint32_t, std::uint8_t) override {}
     void byte_dropped(std::uint32_t tick, std::uint8_t byte) override {
         dropped.emplace_back(tick, byte);
     }
@@ -241,7 +239,7 @@ TEST_F(LinkTest, ByteArrivedBetweenCommandsEndsTheNextWaitAtOnce) {
 TEST_F(LinkTest, CarriageFreePausesHalfASecondWithoutAReplyWait) {
     carriage_free();
     EXPECT_EQ(m.clock.now_us(), 500'000u);
-    EXPECT_EQ(sent_moves(m.line), (std::vector<Move>{{'*', 0}}));
+    EXPECT_EQ(sent_moves(m.line), Moves{"free"});
 }
 
 // --- a transmitter that never reports empty ---------------------------------

@@ -15,17 +15,10 @@
 namespace plotter_test {
 namespace {
 
-using Moves = std::vector<Move>;
-
 Moves repeat(int times, const Moves& cycle) {
     Moves out;
     for (int i = 0; i < times; ++i) out.insert(out.end(), cycle.begin(), cycle.end());
     return out;
-}
-
-Moves operator+(Moves a, const Moves& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 std::int16_t as16(int v) { return static_cast<std::int16_t>(v); }
@@ -52,30 +45,30 @@ struct MoveCase {
     Moves frames;
 };
 
-const Moves f1 = {{'F', 1}}, f2 = {{'F', 2}}, r1 = {{'R', 1}};
+const Moves f1 = {"F 1"}, f2 = {"F 2"}, r1 = {"R 1"};
 
 const MoveCase move_cases[] = {
-    {"SteepStepsOfTwo", {0, 0}, {3, 8}, 1, repeat(3, {{'F', 2}, {'R', 1}}) + f2},
-    {"UnitStepsThenRunAlongY", {0, 0}, {5, 8}, 1, repeat(5, {{'F', 1}, {'R', 1}}) + repeat(3, f1)},
-    {"ShallowLeftStepsOfThree", {10, 10}, {1, 13}, 1, repeat(3, {{'F', 1}, {'L', 3}})},
-    {"DiagonalBackAndLeft", {0, 0}, {-6, -6}, 1, repeat(6, {{'B', 1}, {'L', 1}})},
-    {"DiagonalForwardAndLeft", {0, 0}, {-4, 4}, 1, repeat(4, {{'F', 1}, {'L', 1}})},
-    {"TravelYThenX", {0, 0}, {7, 3}, 0, {{'F', 3}, {'R', 7}}},
-    {"DrawTwoTravels", {0, 0}, {3, 8}, 2, {{'F', 8}, {'R', 3}}},
-    {"Draw255Travels", {0, 0}, {-7, -3}, 255, {{'B', 3}, {'L', 7}}},
-    {"OnlyYToMove", {5, 5}, {5, 9}, 1, {{'F', 4}}},
-    {"OnlyXToMove", {5, 5}, {-9, 5}, 1, {{'L', 14}}},
+    {"SteepStepsOfTwo", {0, 0}, {3, 8}, 1, repeat(3, {"F 2", "R 1"}) + f2},
+    {"UnitStepsThenRunAlongY", {0, 0}, {5, 8}, 1, repeat(5, {"F 1", "R 1"}) + repeat(3, f1)},
+    {"ShallowLeftStepsOfThree", {10, 10}, {1, 13}, 1, repeat(3, {"F 1", "L 3"})},
+    {"DiagonalBackAndLeft", {0, 0}, {-6, -6}, 1, repeat(6, {"B 1", "L 1"})},
+    {"DiagonalForwardAndLeft", {0, 0}, {-4, 4}, 1, repeat(4, {"F 1", "L 1"})},
+    {"TravelYThenX", {0, 0}, {7, 3}, 0, {"F 3", "R 7"}},
+    {"DrawTwoTravels", {0, 0}, {3, 8}, 2, {"F 8", "R 3"}},
+    {"Draw255Travels", {0, 0}, {-7, -3}, 255, {"B 3", "L 7"}},
+    {"OnlyYToMove", {5, 5}, {5, 9}, 1, {"F 4"}},
+    {"OnlyXToMove", {5, 5}, {-9, 5}, 1, {"L 14"}},
     {"TargetIsPositionDrawing", {5, 5}, {5, 5}, 1, {}},
     {"TargetIsPositionTravel", {-5, 7}, {-5, 7}, 0, {}},
     // The step of Y does not divide what is left of it: the cycles stop
     // short and one finishing move lands on the target.
-    {"RemainderOnY", {0, 0}, {3, 7}, 1, repeat(3, {{'F', 2}, {'R', 1}}) + f1},
-    {"RemainderOnX", {0, 0}, {7, 3}, 1, repeat(3, {{'F', 1}, {'R', 2}}) + r1},
-    {"RemainderOnYGoingBack", {0, 0}, {2, -9}, 1, repeat(2, {{'B', 4}, {'R', 1}}) + Moves{{'B', 1}}},
+    {"RemainderOnY", {0, 0}, {3, 7}, 1, repeat(3, {"F 2", "R 1"}) + f1},
+    {"RemainderOnX", {0, 0}, {7, 3}, 1, repeat(3, {"F 1", "R 2"}) + r1},
+    {"RemainderOnYGoingBack", {0, 0}, {2, -9}, 1, repeat(2, {"B 4", "R 1"}) + Moves{"B 1"}},
     // A quotient of 32768 is no positive 16-bit count: the step is cut to
     // 32767, so that no frame carries a negative count.
-    {"SteepestMoveKeepsStepsPositive", {0, 0}, {1, -32768}, 1, {{'B', 32767}, {'R', 1}, {'B', 1}}},
-    {"ShallowestMoveKeepsStepsPositive", {0, 0}, {-32768, 1}, 1, {{'F', 1}, {'L', 32767}, {'L', 1}}},
+    {"SteepestMoveKeepsStepsPositive", {0, 0}, {1, -32768}, 1, {"B 32767", "R 1", "B 1"}},
+    {"ShallowestMoveKeepsStepsPositive", {0, 0}, {-32768, 1}, 1, {"F 1", "L 32767", "L 1"}},
 };
 
 class MoveToCases : public MoveTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -127,10 +120,13 @@ bool between(int v, int a, int b) { return a <= b ? a <= v && v <= b : b <= v &&
 // is one Y step and one X step, each of a fixed size; after that one axis
 // runs straight to its target; no frame carries the pen past the target or
 // back towards the start.
-void expect_staircase(const Span& span, const Moves& moves) {
+void expect_staircase(const Span& span, const Moves& words) {
+    std::vector<frames::Fields> moves;
+    for (const std::string& word : words) moves.push_back(frames::fields(word));
     Point pen = span.from;
-    auto advance = [&](const Move& move) {
+    auto advance = [&](const frames::Fields& move) {
         EXPECT_GT(move.count, 0);
+        EXPECT_EQ(move.speed, frames::motion_speed);
         pen = apply(pen, move);
         EXPECT_TRUE(between(pen.x, span.from.x, span.to.x)) << "x " << pen.x;
         EXPECT_TRUE(between(pen.y, span.from.y, span.to.y)) << "y " << pen.y;
@@ -173,7 +169,8 @@ TEST_F(MoveTest, TravelSendsAllOfYThenAllOfX) {
                                           << ") to (" << span.to.x << ", " << span.to.y << ")");
         const int dx = span.to.x - span.from.x;
         const int dy = span.to.y - span.from.y;
-        const Moves expected = {{dy > 0 ? 'F' : 'B', std::abs(dy)}, {dx > 0 ? 'R' : 'L', std::abs(dx)}};
+        const Moves expected = {(dy > 0 ? "F " : "B ") + std::to_string(std::abs(dy)),
+                                (dx > 0 ? "R " : "L ") + std::to_string(std::abs(dx))};
         EXPECT_EQ(run_move(span.from, span.to, 0), expected);
         EXPECT_EQ(pen(), span.to);
     }
@@ -185,14 +182,14 @@ TEST_F(MoveTest, PadOutlineRunsRoundTheSquareAndClosesOnItsPlusYSide) {
     start_at(100, 200);
     plotter::draw_pad(8);
     const Moves moves = sent_moves(m.line);
-    const Moves expected = {{'F', 8},   {'*', 0},   {'R', 8}, {'B', 16},
-                            {'L', 16}, {'F', 16}, {'R', 8}};
+    const Moves expected = {"F 8",   "free",   "R 8", "B 16",
+                            "L 16", "F 16", "R 8"};
     ASSERT_EQ(moves, expected);
     const std::vector<Point> path = {{100, 208}, {100, 208}, {108, 208}, {108, 192},
                                      {92, 192},  {92, 208},  {100, 208}};
     Point at = {100, 200};
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        at = apply(at, moves[i]);
+        at = apply(at, frames::fields(moves[i]));
         EXPECT_EQ(at, path[i]) << "after step " << i + 1;
     }
     EXPECT_EQ(pen(), (Point{100, 208}));
@@ -202,8 +199,8 @@ TEST_F(MoveTest, PadOutlineRunsRoundTheSquareAndClosesOnItsPlusYSide) {
 TEST_F(MoveTest, PadOfHalfZeroSendsAllItsFramesAndStaysPut) {
     start_at(100, 200);
     plotter::draw_pad(0);
-    const Moves expected = {{'F', 0}, {'*', 0}, {'R', 0}, {'B', 0},
-                            {'L', 0}, {'F', 0}, {'R', 0}};
+    const Moves expected = {"F 0", "free", "R 0", "B 0",
+                            "L 0", "F 0", "R 0"};
     EXPECT_EQ(sent_moves(m.line), expected);
     EXPECT_EQ(pen(), (Point{100, 200}));
 }

@@ -4,9 +4,7 @@
 
 #include <limits>
 
-#include "sim_frames.h"
-
-using namespace simtest;
+#include "frames.h"
 
 namespace sim {
 void PrintTo(const Segment& s, std::ostream* os) {
@@ -31,10 +29,10 @@ std::vector<std::uint8_t> take_all_ready(sim::Controller& c, std::uint64_t now_u
 
 TEST(Controller, AxisMovesFollowTheCommandCharacters) {
     sim::Controller c;
-    send(c, motion('1', 40));    // rails forward: +Y
-    send(c, motion('4', 300));   // carriage right: +X
-    send(c, motion('2', 5));     // rails back: -Y
-    send(c, motion('3', -10));   // carriage left by a negative count: +X
+    send(c, frames::encode("F 40"));    // rails forward: +Y
+    send(c, frames::encode("R 300"));   // carriage right: +X
+    send(c, frames::encode("B 5"));     // rails back: -Y
+    send(c, frames::encode("L -10"));   // carriage left by a negative count: +X
     EXPECT_EQ(c.stats().position, (sim::Point{310, 35}));
     EXPECT_EQ(c.stats().motion_frames, 4u);
     EXPECT_EQ(c.stats().frames, 4u);
@@ -42,7 +40,7 @@ TEST(Controller, AxisMovesFollowTheCommandCharacters) {
 
 TEST(Controller, PenStartsRaisedSoMovesTravel) {
     sim::Controller c;
-    send(c, motion('1', 40));
+    send(c, frames::encode("F 40"));
     ASSERT_EQ(c.drawing().segments.size(), 1u);
     EXPECT_EQ(c.drawing().segments[0], (sim::Segment{{0, 0}, {0, 40}, false}));
     EXPECT_EQ(c.stats().travel_length, 40u);
@@ -51,15 +49,15 @@ TEST(Controller, PenStartsRaisedSoMovesTravel) {
 
 TEST(Controller, FreeDrawsUpTravelsDownDraws) {
     sim::Controller c;
-    send(c, free_frame());
-    send(c, motion('4', 10));    // drawn
-    send(c, stop_frame());       // changes nothing
-    send(c, start_frame());
-    send(c, motion('1', 5));     // still drawn
-    send(c, motion('6', 1));     // up: height 1
-    send(c, motion('3', 10));    // travel
-    send(c, motion('5', 1));     // down to the paper again
-    send(c, motion('2', 5));     // drawn
+    send(c, frames::encode("free"));
+    send(c, frames::encode("R 10"));    // drawn
+    send(c, frames::encode("stop"));       // changes nothing
+    send(c, frames::encode("start"));
+    send(c, frames::encode("F 5"));     // still drawn
+    send(c, frames::encode("up 1"));     // up: height 1
+    send(c, frames::encode("L 10"));    // travel
+    send(c, frames::encode("down 1"));     // down to the paper again
+    send(c, frames::encode("B 5"));     // drawn
     const std::vector<sim::Segment> expected = {
         {{0, 0}, {10, 0}, true},
         {{10, 0}, {10, 5}, true},
@@ -78,11 +76,11 @@ TEST(Controller, FreeDrawsUpTravelsDownDraws) {
 // leaves the pen 5 counts above it.
 TEST(Controller, PenDoesNotGoBelowThePaper) {
     sim::Controller c;
-    send(c, free_frame());
-    send(c, motion('5', 5));
+    send(c, frames::encode("free"));
+    send(c, frames::encode("down 5"));
     EXPECT_EQ(c.stats().pen_height, 0);
-    send(c, motion('6', 5));
-    send(c, motion('1', 3));
+    send(c, frames::encode("up 5"));
+    send(c, frames::encode("F 3"));
     EXPECT_EQ(c.stats().pen_height, 5);
     ASSERT_EQ(c.drawing().segments.size(), 1u);
     EXPECT_FALSE(c.drawing().segments[0].drawn);
@@ -90,22 +88,22 @@ TEST(Controller, PenDoesNotGoBelowThePaper) {
 
 TEST(Controller, LoweringTheStartHeightReachesThePaper) {
     sim::Controller c;
-    send(c, motion('5', static_cast<int>(sim::initial_pen_height)));
-    send(c, motion('4', 2));
+    send(c, frames::encode('5', static_cast<int>(sim::initial_pen_height), frames::motion_speed));
+    send(c, frames::encode("R 2"));
     ASSERT_EQ(c.drawing().segments.size(), 1u);
     EXPECT_TRUE(c.drawing().segments[0].drawn);
 }
 
 TEST(Controller, ZeroCountIsAnsweredButDrawsNothing) {
     sim::Controller c;
-    send(c, motion('1', 0));
+    send(c, frames::encode("F 0"));
     EXPECT_TRUE(c.drawing().segments.empty());
     EXPECT_EQ(take_all_ready(c, 0), std::vector<std::uint8_t>{0x06});
 }
 
 TEST(Controller, AtZeroRateEachMotionIsAnsweredAtOnce) {
     sim::Controller c;
-    send(c, motion('1', 40), 5000);
+    send(c, frames::encode("F 40"), 5000);
     EXPECT_EQ(c.next_reply_us(), 5000u);
     EXPECT_EQ(take_all_ready(c, 5000), std::vector<std::uint8_t>{0x06});
     EXPECT_EQ(c.next_reply_us(), nothing_due);
@@ -114,10 +112,10 @@ TEST(Controller, AtZeroRateEachMotionIsAnsweredAtOnce) {
 
 TEST(Controller, OnlyMotionFramesAreAnswered) {
     sim::Controller c;
-    send(c, start_frame());
-    send(c, free_frame());
-    send(c, stop_frame());
-    send(c, make_frame('9'));
+    send(c, frames::encode("start"));
+    send(c, frames::encode("free"));
+    send(c, frames::encode("stop"));
+    send(c, frames::encode('9'));
     EXPECT_EQ(c.next_reply_us(), nothing_due);
     EXPECT_FALSE(c.reply_ready(nothing_due - 1));
     EXPECT_EQ(c.stats().unknown_frames, 1u);
@@ -125,7 +123,7 @@ TEST(Controller, OnlyMotionFramesAreAnswered) {
 
 TEST(Controller, BadFramesAreNeitherAnsweredNorActedOn) {
     sim::Controller c;
-    sim::Frame bad = motion('1', 40);
+    sim::Frame bad = frames::encode("F 40");
     bad[14] ^= 1;
     send(c, bad);
     EXPECT_EQ(c.next_reply_us(), nothing_due);
@@ -137,9 +135,9 @@ TEST(Controller, BadFramesAreNeitherAnsweredNorActedOn) {
 // 1000 steps per second: 1 ms a step. Motions queue one after another.
 TEST(Controller, AnswersComeWhenEachQueuedMotionIsDone) {
     sim::Controller c({.step_rate = 1000});
-    send(c, motion('1', 40), 1'000);        // runs 1 ms .. 41 ms
-    send(c, motion('4', -300), 2'000);      // queued behind it: 41 ms .. 341 ms
-    send(c, motion('6', 10), 500'000);      // line idle by then: 500 ms .. 510 ms
+    send(c, frames::encode("F 40"), 1'000);        // runs 1 ms .. 41 ms
+    send(c, frames::encode("R -300"), 2'000);      // queued behind it: 41 ms .. 341 ms
+    send(c, frames::encode("up 10"), 500'000);      // line idle by then: 500 ms .. 510 ms
 
     EXPECT_EQ(c.next_reply_us(), 41'000u);
     EXPECT_FALSE(c.reply_ready(40'999));
@@ -154,7 +152,7 @@ TEST(Controller, AnswersComeWhenEachQueuedMotionIsDone) {
 
 TEST(Controller, NoAnswerModeStillMoves) {
     sim::Controller c({.answer = false});
-    send(c, motion('1', 40));
+    send(c, frames::encode("F 40"));
     EXPECT_EQ(c.next_reply_us(), nothing_due);
     EXPECT_FALSE(c.reply_ready(nothing_due - 1));
     EXPECT_EQ(c.stats().position, (sim::Point{0, 40}));
@@ -162,8 +160,8 @@ TEST(Controller, NoAnswerModeStillMoves) {
 
 TEST(Controller, AnswerTwiceSendsTwoBytesPerMotion) {
     sim::Controller c({.step_rate = 1000, .answers_per_frame = 2, .answer_byte = 0x2A});
-    send(c, motion('4', 5));
-    send(c, free_frame());
+    send(c, frames::encode("R 5"));
+    send(c, frames::encode("free"));
     EXPECT_EQ(take_all_ready(c, 4'999), std::vector<std::uint8_t>{});
     EXPECT_EQ(take_all_ready(c, 5'000), (std::vector<std::uint8_t>{0x2A, 0x2A}));
     EXPECT_EQ(c.stats().replies_sent, 2u);
@@ -173,12 +171,12 @@ TEST(Controller, AnswerTwiceSendsTwoBytesPerMotion) {
 // command, and not again until the next command.
 TEST(Controller, ChatterComesOnceAfterQuiet) {
     sim::Controller c({.step_rate = 1000, .chatter_after_us = 200'000, .chatter_byte = '?'});
-    send(c, start_frame(), 10'000);
+    send(c, frames::encode("start"), 10'000);
     EXPECT_EQ(c.next_reply_us(), 210'000u);
     EXPECT_EQ(take_all_ready(c, 210'000), std::vector<std::uint8_t>{'?'});
     EXPECT_EQ(c.next_reply_us(), nothing_due);
 
-    send(c, motion('1', 40), 300'000);      // done at 340 ms, then quiet
+    send(c, frames::encode("F 40"), 300'000);      // done at 340 ms, then quiet
     EXPECT_EQ(take_all_ready(c, 340'000), std::vector<std::uint8_t>{0x06});
     EXPECT_EQ(c.next_reply_us(), 540'000u);
     EXPECT_EQ(take_all_ready(c, 540'000), std::vector<std::uint8_t>{'?'});

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim_frames.h"
-
-using namespace simtest;
+#include "frames.h"
 
 namespace {
 
@@ -28,16 +26,16 @@ Fed feed_all(const std::vector<std::uint8_t>& stream) {
     return fed;
 }
 
-const sim::Frame forward_40 = to_frame(hex_bytes("41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44"));
-const sim::Frame right_300 = to_frame(hex_bytes("41 5A 34 2C 50 01 00 00 00 00 00 00 00 01 4C"));
+const sim::Frame forward_40 = frames::frame_from_hex("41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44");
+const sim::Frame right_300 = frames::frame_from_hex("41 5A 34 2C 50 01 00 00 00 00 00 00 00 01 4C");
 
 TEST(FrameDecoder, FindsBackToBackFrames) {
     std::vector<std::uint8_t> stream;
-    append(stream, start_frame());
-    append(stream, forward_40);
-    append(stream, right_300);
+    frames::append(stream, frames::encode("start"));
+    frames::append(stream, forward_40);
+    frames::append(stream, right_300);
     const Fed fed = feed_all(stream);
-    EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{start_frame(), forward_40, right_300}));
+    EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{frames::encode("start"), forward_40, right_300}));
     EXPECT_EQ(fed.windows.size(), 3u);
     EXPECT_EQ(fed.counts.frames, 3u);
     EXPECT_EQ(fed.counts.bad_frames, 0u);
@@ -47,12 +45,12 @@ TEST(FrameDecoder, FindsBackToBackFrames) {
 // A count of 0x5A41 with speed 0x5A puts "A" "Z" inside the frame: that is
 // data, not the start of another frame.
 TEST(FrameDecoder, HeaderBytesInsideAFrameAreData) {
-    const sim::Frame tricky = make_frame('4', 0x0041, 0x5A);
+    const sim::Frame tricky = frames::encode('4', 0x0041, 0x5A);
     ASSERT_EQ(tricky[3], 'A');
     ASSERT_EQ(tricky[4], 'Z');
     std::vector<std::uint8_t> stream;
-    append(stream, tricky);
-    append(stream, forward_40);
+    frames::append(stream, tricky);
+    frames::append(stream, forward_40);
     const Fed fed = feed_all(stream);
     EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{tricky, forward_40}));
     EXPECT_EQ(fed.counts.skipped_bytes, 0u);
@@ -62,8 +60,8 @@ TEST(FrameDecoder, BadChecksumIsReportedCountedAndSkipped) {
     sim::Frame bad = forward_40;
     bad[14] = 0x45;
     std::vector<std::uint8_t> stream;
-    append(stream, bad);
-    append(stream, right_300);
+    frames::append(stream, bad);
+    frames::append(stream, right_300);
     const Fed fed = feed_all(stream);
     ASSERT_EQ(fed.windows.size(), 2u);
     EXPECT_FALSE(fed.windows[0].good);
@@ -77,9 +75,9 @@ TEST(FrameDecoder, GarbageBetweenFramesIsSkipped) {
     // Lone and doubled 'A's, and an 'A' followed by something else.
     const std::vector<std::uint8_t> garbage = {0x00, 'A', 'A', 'x', 0xFF, 'Z', 'A'};
     std::vector<std::uint8_t> stream = garbage;
-    append(stream, forward_40);
+    frames::append(stream, forward_40);
     stream.insert(stream.end(), garbage.begin(), garbage.end());
-    append(stream, right_300);
+    frames::append(stream, right_300);
     const Fed fed = feed_all(stream);
     EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{forward_40, right_300}));
     EXPECT_EQ(fed.counts.bad_frames, 0u);
@@ -94,10 +92,10 @@ class CutShortFrame : public testing::TestWithParam<int> {};
 TEST_P(CutShortFrame, NextFramesAreStillFound) {
     const int kept = GetParam();
     std::vector<std::uint8_t> stream(forward_40.begin(), forward_40.begin() + kept);
-    append(stream, right_300);
-    append(stream, start_frame());
+    frames::append(stream, right_300);
+    frames::append(stream, frames::encode("start"));
     const Fed fed = feed_all(stream);
-    EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{right_300, start_frame()}));
+    EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{right_300, frames::encode("start")}));
     EXPECT_EQ(fed.counts.bad_frames, kept >= 2 ? 1u : 0u);
     EXPECT_EQ(fed.counts.skipped_bytes, static_cast<std::uint64_t>(kept));
 }
@@ -110,8 +108,8 @@ class DroppedByte : public testing::TestWithParam<int> {};
 TEST_P(DroppedByte, OnlyTheDamagedFrameIsLost) {
     std::vector<std::uint8_t> stream(forward_40.begin(), forward_40.end());
     stream.erase(stream.begin() + GetParam());
-    append(stream, right_300);
-    append(stream, forward_40);
+    frames::append(stream, right_300);
+    frames::append(stream, forward_40);
     const Fed fed = feed_all(stream);
     EXPECT_EQ(fed.good(), (std::vector<sim::Frame>{right_300, forward_40}));
     EXPECT_EQ(fed.counts.skipped_bytes, 14u);
@@ -127,7 +125,7 @@ struct DescribeCase {
 class DescribeFrame : public testing::TestWithParam<DescribeCase> {};
 
 TEST_P(DescribeFrame, GivesTheShortDecoding) {
-    const sim::Frame f = to_frame(hex_bytes(GetParam().bytes));
+    const sim::Frame f = frames::frame_from_hex(GetParam().bytes);
     EXPECT_EQ(sim::describe_frame(f), GetParam().text);
 }
 

@@ -7,10 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "sim_frames.h"
+#include "frames.h"
 #include "temp_dir.h"
-
-using namespace simtest;
 
 namespace {
 
@@ -72,11 +70,8 @@ Steps steps_of_segments(const sim::Drawing& d, bool drawn) {
 // Travel to (0,40), free, a pad outline, up, travel back along X.
 sim::Controller pad_run() {
     sim::Controller c;
-    std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8),
-                                      motion('2', 16), motion('3', 16), motion('1', 16),
-                                      motion('4', 8),  motion('6', 1),  motion('3', 30)};
-    for (const auto& f : frames)
-        for (std::uint8_t b : f) c.receive(b, 0);
+    for (std::uint8_t b : frames::stream({"F 40", "free", "R 8", "B 16", "L 16", "F 16", "R 8", "up 1", "L 30"}))
+        c.receive(b, 0);
     return c;
 }
 
@@ -197,7 +192,7 @@ TEST(Svg, LargeStaircaseStaysOnePath) {
 }
 
 TEST(SvgFile, WritesTheWholeDocument) {
-    const TempDir dir;
+    const test::TempDir dir;
     const sim::Controller c = pad_run();
     const std::string path = dir.file("plot.svg");
     std::string error;
@@ -210,7 +205,7 @@ TEST(SvgFile, WritesTheWholeDocument) {
 }
 
 TEST(SvgFile, ReportsAFolderThatIsNotThere) {
-    const TempDir dir;
+    const test::TempDir dir;
     const std::string path = dir.file("missing/plot.svg");
     std::string error;
     EXPECT_FALSE(sim::write_svg({}, {}, path, &error));

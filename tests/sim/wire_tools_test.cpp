@@ -6,17 +6,15 @@
 #include "sim/frame_log.h"
 #include "sim/garble.h"
 #include "sim/wire_pace.h"
-#include "sim_frames.h"
-
-using namespace simtest;
+#include "frames.h"
 
 namespace {
 
 TEST(FrameLog, LineHoldsTimeBytesAndDecoding) {
-    const sim::ReceivedFrame good{motion('1', 40), true};
+    const sim::ReceivedFrame good{frames::encode("F 40"), true};
     EXPECT_EQ(sim::frame_log_line(good, 12'345),
               "12.345 41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44  # rails_forward 40 speed 80\n");
-    sim::ReceivedFrame bad{motion('2', -5), false};
+    sim::ReceivedFrame bad{frames::encode("B -5"), false};
     bad.bytes[14] = 0x18;
     EXPECT_EQ(sim::frame_log_line(bad, 7),
               "0.007 41 5A 32 FB 50 FF 00 00 00 00 00 00 00 03 18  # bad checksum\n");
@@ -27,7 +25,7 @@ TEST(Garble, EveryNthFrameIsLostAndTheOthersStillArrive) {
     sim::Garbler g{.every = 3};
     std::vector<bool> good;
     for (int i = 1; i <= 7; ++i) {
-        for (std::uint8_t b : motion('4', i)) {
+        for (std::uint8_t b : frames::encode('4', i, frames::motion_speed)) {
             if (auto w = c.receive(sim::garble(g, c.decoder(), b), 0)) good.push_back(w->good);
         }
     }
@@ -39,7 +37,7 @@ TEST(Garble, EveryNthFrameIsLostAndTheOthersStillArrive) {
 TEST(Garble, OffLeavesBytesAlone) {
     sim::FrameDecoder d;
     sim::Garbler g;
-    for (std::uint8_t b : motion('1', 40)) {
+    for (std::uint8_t b : frames::encode("F 40")) {
         EXPECT_EQ(sim::garble(g, d, b), b);
         d.feed(b);
     }

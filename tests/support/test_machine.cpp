@@ -1,17 +1,13 @@
 #include "test_machine.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
+#include "frames.h"
 #include "pc/clock.h"
 #include "pc/cp866.h"
 
 namespace test {
 
 namespace {
-constexpr std::size_t frame_bytes = 15;
+constexpr std::size_t frame_bytes = frames::frame_size;
 }
 
 // --- ScriptedKeyboard ----------------------------------------------------
@@ -48,7 +44,7 @@ void ScriptLine::tx(std::uint8_t byte) {
     if (pending_frame_.size() < frame_bytes) return;
     const std::uint8_t command = pending_frame_[2];
     pending_frame_.clear();
-    if (answer_motion && command >= '1' && command <= '6') push_rx({answer_byte}, answer_delay_ticks);
+    if (answer_motion && frames::is_motion(static_cast<char>(command))) push_rx({answer_byte}, answer_delay_ticks);
 }
 
 std::uint64_t ScriptLine::next_event_us() { return rx_.empty() ? pc::no_event : rx_.front().ready_us; }
@@ -66,30 +62,14 @@ std::vector<std::uint8_t> ScriptLine::sent_bytes() const {
     return bytes;
 }
 
-std::vector<std::vector<std::uint8_t>> ScriptLine::frames() const {
-    std::vector<std::vector<std::uint8_t>> out;
-    std::vector<std::uint8_t> bytes = sent_bytes();
-    for (std::size_t i = 0; i < bytes.size(); i += frame_bytes)
-        out.emplace_back(bytes.begin() + i, bytes.begin() + std::min(bytes.size(), i + frame_bytes));
-    return out;
-}
-
 // --- TestMachine ---------------------------------------------------------
 
 TestMachine::TestMachine() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plotter-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    dir = pattern;
     machine.keyboard = &keys;
     machine.clock = &clock;
     machine.uart.attach(&line);
     machine.drives.map_drive('d', dir);
     machine.drives.set_current(dir);
-}
-
-TestMachine::~TestMachine() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 std::uint32_t TestMachine::ticks() const { return pc::ticks_at(clock.now()); }
@@ -104,19 +84,5 @@ std::string TestMachine::text_at(int col, int row, int length) const {
 std::string TestMachine::row_text(int row) const { return text_at(1, row, pc::screen_cols); }
 
 std::uint8_t TestMachine::attr(int col, int row) const { return machine.screen.attr_at(col, row); }
-
-std::string TestMachine::read_file(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void TestMachine::write_file(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path path = dir / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 }  // namespace test

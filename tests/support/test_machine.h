@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/virtual_clock.h"
+#include "temp_dir.h"
 
 namespace test {
 
@@ -53,10 +54,9 @@ public:
     // Bytes the peer sends, ready `after_ticks` ticks from now.
     void push_rx(const std::vector<std::uint8_t>& bytes, std::uint32_t after_ticks = 0);
 
-    // Everything the program wrote, and helpers to read it as frames.
+    // Everything the program wrote; frames::decode reads it as frames.
     std::vector<Sent> sent;
     std::vector<std::uint8_t> sent_bytes() const;
-    std::vector<std::vector<std::uint8_t>> frames() const;  // cut every 15 bytes
     void clear_sent() { sent.clear(); pending_frame_.clear(); }
 
     bool answer_motion = true;            // answer each motion frame
@@ -76,16 +76,17 @@ private:
 };
 
 class TestMachine {
+    TempDir folder_;  // made before the machine, removed after it
+
 public:
     TestMachine();
-    ~TestMachine();
 
     pc::Machine machine;
     pc::VirtualClock clock;
     ScriptedKeyboard keys;
     ScriptLine line{clock};
     std::vector<pc::PortAccess> port_log;  // filled while record_ports is on
-    std::filesystem::path dir;             // drive D: and the current folder
+    const std::filesystem::path dir = folder_.path();  // drive D: and the current folder
 
     void record_ports(bool on) { machine.port_log = on ? &port_log : nullptr; }
     std::uint32_t ticks() const;
@@ -96,8 +97,8 @@ public:
     std::uint8_t attr(int col, int row) const;
 
     // Files in dir, read and written as raw bytes.
-    std::string read_file(const std::string& name) const;
-    void write_file(const std::string& name, const std::string& bytes) const;
+    std::string read_file(const std::string& name) const { return folder_.read(name); }
+    void write_file(const std::string& name, const std::string& bytes) const { folder_.write(name, bytes); }
 
 private:
     pc::MachineScope scope_{machine};

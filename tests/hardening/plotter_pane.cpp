@@ -1,4 +1,4 @@
-#include "hardening_pane.h"
+#include "plotter_pane.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "e2e_support.h"
-#include "hardening_pane.h"
+#include "plotter_pane.h"
 
 namespace {
 
