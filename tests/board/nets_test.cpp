@@ -131,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"OtherLinesAreSkipped", "{Tx 1 2}\n{W 7 8 9 10}\n", "{W 7 8 9 10}\n", {2, 7, 8, 9, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The closing brace of a continued wire closes a level of the net and of
+// the net block: the net ends at its own brace, the next net is read as
+// one, and the line behind the net block is not read.
+TEST_F(Nets, AContinuedWireCountsItsClosingBrace) {
+    run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 2\n3 4}\n}\n{N B\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n}\n}\n"
+        "{N BEHIND\n}\n");
+    EXPECT_EQ(log(), dos_text("\n[A]\n[Ly \"SOLDER\"]\n{W 1 2 3 4}\n"
+                              "\n[B]\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n") +
+                         count_line(2));
+}
+
 TEST_F(Nets, KeywordsMatchInAnyCaseButOnlyFromTheFirstColumnAndWhole) {
     run("{annotate\n{r 1 2 3 4}\n}\n{net_def\n{n a\n[LY \"solder\"]\n{W 1 1 2 2}\n}\n}\n");
     EXPECT_EQ(wire_count, 2u);
