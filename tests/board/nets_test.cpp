@@ -121,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         // makes an empty token: one more number 0.
         WireCase{"ContinuedAfterATrailingBlank", "{W 1 2 \n3 4}\n", "{W 1 2  3 4}\n", {2.5, 1, 2, 0, 3, 4}},
         WireCase{"ClosingBraceOnItsOwnLine", "{W 1 2\n}\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
+        // The character behind a continued wire's brace is dropped, so the
+        // rest of that line is read as a line of its own.
+        WireCase{"WireBehindTheBraceOfAContinuedOne", "{W 1 2\n3 4} {W 5 6 7 8}\n", "{W 1 2 3 4}\n{W 5 6 7 8}\n",
+                 {2, 1, 2, 3, 4, 2, 5, 6, 7, 8}},
         WireCase{"BlankBeforeTheClosingBrace", "{W 1 2 }\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
         // Whether the line ends in its brace is judged on the line as read,
         // before the "{W" test cut it at position 2.
