@@ -84,6 +84,21 @@ TEST_F(Nets, OutlineLinesBecomeClosedRectangles) {
     }
 }
 
+// The Russian texts as the bytes of code page 866, written out rather than
+// converted by the program's own table.
+TEST_F(Nets, RussianTextsAreWrittenInCodePage866) {
+    run("{ANNOTATE\n{R 0 0 1 1}\n}\n");
+    EXPECT_EQ(log(),
+              // размеры пп
+              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF\r\n{0 0 1 1}\r\n\r\n"
+              // размеры пп преобразованные
+              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF \xAF\xE0\xA5\xAE\xA1\xE0\xA0\xA7\xAE\xA2\xA0\xAD\xAD\xEB\xA5"
+              "\r\n{0 0 1 0 1 1 0 1 0 0}\r\n\r\n"
+              // общее количество проводников
+              "\r\n\xAE\xA1\xE9\xA5\xA5 \xAA\xAE\xAB\xA8\xE7\xA5\xE1\xE2\xA2\xAE "
+              "\xAF\xE0\xAE\xA2\xAE\xA4\xAD\xA8\xAA\xAE\xA2 (net): 1\r\n");
+}
+
 TEST_F(Nets, TwoOutlinesComeFirstAndTheCountIncludesThem) {
     run("{ANNOTATE\n{R 0 0 10 10}\n{R 20 20 30 30}\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 1 2 2}\n}\n}\n");
     EXPECT_EQ(wire_count, 3u);
