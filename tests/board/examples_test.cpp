@@ -1,6 +1,8 @@
 // The sample boards of examples/ are read whole by this reader and plot
-// without a message.
+// without a message; the demo board's logs are the committed ones.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -50,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(Boards, Examples,
                              name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
                              return name;
                          });
+
+std::string expected_log(const std::string& name) {
+    std::ifstream in(std::string(PLOTTER_EXPECTED_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line of both logs, byte for byte: the net names behind continued
+// wires, the Cyrillic texts in CP866, the CR LF line ends.
+class DemoBoard : public BoardTest {};
+
+TEST_F(DemoBoard, WritesTheExpectedLogs) {
+    tm.machine.drives.redirect(board::board_file, std::string(PLOTTER_EXAMPLES_DIR) + "/demo.pdf");
+    board::plot_job();
+    EXPECT_EQ(tm.read_file("p_pars_2.log"), expected_log("demo_p_pars_2.expected"));
+    EXPECT_EQ(tm.read_file("p_parser.log"), expected_log("demo_p_parser.expected"));
+}
 
 }  // namespace
 }  // namespace board_test

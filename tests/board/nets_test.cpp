@@ -84,6 +84,21 @@ TEST_F(Nets, OutlineLinesBecomeClosedRectangles) {
     }
 }
 
+// The Russian texts as the bytes of code page 866, written out rather than
+// converted by the program's own table.
+TEST_F(Nets, RussianTextsAreWrittenInCodePage866) {
+    run("{ANNOTATE\n{R 0 0 1 1}\n}\n");
+    EXPECT_EQ(log(),
+              // размеры пп
+              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF\r\n{0 0 1 1}\r\n\r\n"
+              // размеры пп преобразованные
+              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF \xAF\xE0\xA5\xAE\xA1\xE0\xA0\xA7\xAE\xA2\xA0\xAD\xAD\xEB\xA5"
+              "\r\n{0 0 1 0 1 1 0 1 0 0}\r\n\r\n"
+              // общее количество проводников
+              "\r\n\xAE\xA1\xE9\xA5\xA5 \xAA\xAE\xAB\xA8\xE7\xA5\xE1\xE2\xA2\xAE "
+              "\xAF\xE0\xAE\xA2\xAE\xA4\xAD\xA8\xAA\xAE\xA2 (net): 1\r\n");
+}
+
 TEST_F(Nets, TwoOutlinesComeFirstAndTheCountIncludesThem) {
     run("{ANNOTATE\n{R 0 0 10 10}\n{R 20 20 30 30}\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 1 2 2}\n}\n}\n");
     EXPECT_EQ(wire_count, 3u);
@@ -121,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         // makes an empty token: one more number 0.
         WireCase{"ContinuedAfterATrailingBlank", "{W 1 2 \n3 4}\n", "{W 1 2  3 4}\n", {2.5, 1, 2, 0, 3, 4}},
         WireCase{"ClosingBraceOnItsOwnLine", "{W 1 2\n}\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
+        // The character behind a continued wire's brace is dropped, so the
+        // rest of that line is read as a line of its own.
+        WireCase{"WireBehindTheBraceOfAContinuedOne", "{W 1 2\n3 4} {W 5 6 7 8}\n", "{W 1 2 3 4}\n{W 5 6 7 8}\n",
+                 {2, 1, 2, 3, 4, 2, 5, 6, 7, 8}},
         WireCase{"BlankBeforeTheClosingBrace", "{W 1 2 }\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
         // Whether the line ends in its brace is judged on the line as read,
         // before the "{W" test cut it at position 2.
@@ -130,6 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "{W 1 1 2 2}\n[ly \"solder\"]\n{W 5 5 6 6}\n", {2, 1, 1, 2, 2, 2, 5, 5, 6, 6}},
         WireCase{"OtherLinesAreSkipped", "{Tx 1 2}\n{W 7 8 9 10}\n", "{W 7 8 9 10}\n", {2, 7, 8, 9, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The closing brace of a continued wire closes a level of the net and of
+// the net block: the net ends at its own brace, the next net is read as
+// one, and the line behind the net block is not read.
+TEST_F(Nets, AContinuedWireCountsItsClosingBrace) {
+    run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 2\n3 4}\n}\n{N B\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n}\n}\n"
+        "{N BEHIND\n}\n");
+    EXPECT_EQ(log(), dos_text("\n[A]\n[Ly \"SOLDER\"]\n{W 1 2 3 4}\n"
+                              "\n[B]\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n") +
+                         count_line(2));
+}
 
 TEST_F(Nets, KeywordsMatchInAnyCaseButOnlyFromTheFirstColumnAndWhole) {
     run("{annotate\n{r 1 2 3 4}\n}\n{net_def\n{n a\n[LY \"solder\"]\n{W 1 1 2 2}\n}\n}\n");

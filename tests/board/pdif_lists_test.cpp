@@ -35,6 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TokenCase{"100", 100.0f}, TokenCase{"-50", -50.0f}, TokenCase{"0", 0.0f},
                       TokenCase{"", 0.0f}, TokenCase{"1-5", 95.0f}, TokenCase{"1.5", 85.0f},
                       TokenCase{"--5", 5.0f}, TokenCase{"-1200", -1200.0f},
+                      // Rounded to single after every step, not once at the end
+                      // (116777224, 123456792), and the term added in double
+                      // (9999998976 when the term is rounded first).
+                      TokenCase{"116777221", 116777216.0f}, TokenCase{"-116777221", -116777216.0f},
+                      TokenCase{"123456789", 123456784.0f}, TokenCase{"9999999999", 1e10f},
                       // Longer than the DOS token buffer of 11 characters: converted whole.
                       TokenCase{"000000000000000000000000001000", 1000.0f},
                       TokenCase{"-00000000000000000000000000025", -25.0f}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "e2e_support.h"
@@ -20,6 +21,26 @@ std::string row(const std::vector<std::string>& pane, std::size_t number) {
     return number <= pane.size() ? pane[number - 1] : "";
 }
 
+// A board of four pads near the origin: at 400 steps a second its job takes
+// a few seconds, long enough for the status to change while it runs.
+const char* const four_pads = R"({COMPONENT SMALL.PCB
+{SUBCOMP
+{COMP_DEF ROW4
+{PIN_DEF
+[Ly "PIN"]
+{P 1 1 PAD60 {Pt 0 0}}
+{P 2 2 PAD60 {Pt 100 0}}
+{P 3 3 PAD60 {Pt 200 0}}
+{P 4 4 PAD60 {Pt 300 0}}
+}
+}
+{I ROW4.PRT U1
+{Pl 100 100}
+{Ro 0}
+}
+}
+)";
+
 const std::vector<std::string> to_test = {"Down", "Down", "Down", "Down", "Down",
                                           "Down", "Down", "Down", "Down", "Down"};
 
@@ -29,10 +50,10 @@ protected:
         if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     }
 
-    std::unique_ptr<e2e::Tmux> start(int rows) {
+    std::unique_ptr<e2e::Tmux> start(int rows, const std::string& board = std::string(EXAMPLES_DIR) + "/demo.pdf") {
         const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
                                     e2e::quote(e2e::plotter_bin) + " --simulate --step-rate 400 --board " +
-                                    e2e::quote(std::string(EXAMPLES_DIR) + "/demo.pdf") +
+                                    e2e::quote(board) +
                                     "; echo EXIT=$?; sleep 600";
         return std::make_unique<e2e::Tmux>(80, rows, command);
     }
@@ -59,7 +80,8 @@ JobLine job_line(const std::string& line) {
 }
 
 TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScreen) {
-    auto tmux = start(26);
+    std::ofstream(dir.file("four_pads.pdf")) << four_pads;
+    auto tmux = start(26, dir.file("four_pads.pdf"));
     ASSERT_TRUE(tmux->wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
     tmux->keys(to_test);
     const std::vector<std::string> before = screen_rows(lines_of(tmux->capture()));

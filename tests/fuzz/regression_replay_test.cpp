@@ -68,15 +68,33 @@ void replay(const Target& target, const fs::path& file) {
 
 class Replay : public ::testing::TestWithParam<Target> {};
 
+const fs::path regression_root = fs::path(PLOTTER_FUZZ_DIR) / "regression";
+
+// A target that never failed has no inputs here; it shows as skipped rather
+// than as a pass that checked nothing. Its seeds run in SeedInputsPass.
 TEST_P(Replay, RegressionInputsPass) {
-    for (const fs::path& file : files_in(fs::path(PLOTTER_FUZZ_DIR) / "regression" / GetParam().name))
-        replay(GetParam(), file);
+    const std::vector<fs::path> inputs = files_in(regression_root / GetParam().name);
+    if (inputs.empty()) GTEST_SKIP() << "no regression inputs for " << GetParam().name;
+    for (const fs::path& file : inputs) replay(GetParam(), file);
 }
 
 TEST_P(Replay, SeedInputsPass) {
     const std::vector<fs::path> seeds = files_in(fs::path(PLOTTER_FUZZ_DIR) / "corpus" / GetParam().seeds);
     EXPECT_FALSE(seeds.empty());
     for (const fs::path& file : seeds) replay(GetParam(), file);
+}
+
+// Inputs kept under a name that is no target's would never run.
+TEST(RegressionFolders, EachIsNamedAfterATarget) {
+    ASSERT_TRUE(fs::is_directory(regression_root)) << regression_root;
+    for (const fs::directory_entry& e : fs::directory_iterator(regression_root)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] == '.') continue;
+        EXPECT_TRUE(e.is_directory()) << e.path();
+        const bool known = std::any_of(std::begin(targets), std::end(targets),
+                                       [&](const Target& t) { return name == t.name; });
+        EXPECT_TRUE(known) << e.path() << " is named after no target";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::ValuesIn(targets),
