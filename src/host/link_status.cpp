@@ -58,6 +58,10 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
     if (on_job) on_job(tick, running);
 }
 
+void LinkStatus::board_changed(std::uint32_t tick) {
+    if (next_) next_->board_changed(tick);
+}
+
 namespace {
 
 std::string state_text(const LinkCounts& c, bool line_gone) {

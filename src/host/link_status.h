@@ -38,6 +38,7 @@ public:
     void reply_wait(std::uint32_t tick, bool waiting) override;
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
+    void board_changed(std::uint32_t tick) override;
 
     // Told last of a job's start and end, once the counts say so.
     std::function<void(std::uint32_t tick, bool running)> on_job;
