@@ -220,9 +220,9 @@ void plot_component_pins(pc::File* log) {
     }
 }
 
-void read_components(const char* path) {
+void read_components(const char* path, BoardWatch* watch) {
     ComponentRun run;
-    if (!run.open(path, components_log)) return;
+    if (!run.open(path, components_log, watch)) return;
     for (State state = State::search; state != State::done;) state = step(run, state);
     if (run.out_of_memory) say(no_memory_board_cut);
 }

@@ -7,8 +7,11 @@ namespace board {
 
 inline constexpr const char* components_log = "p_pars_2.log";
 
+struct BoardWatch;
+
 // Runs the pass over the board file at `path`. pin_store must be obtained.
-void read_components(const char* path);
+// A watch, when given, is told whether the file changed under the pass.
+void read_components(const char* path, BoardWatch* watch = nullptr);
 
 // Logs the pins of the current instance and, for rotation codes 0 to 3,
 // travels to each pin and draws its pad. Reads pin_count pins from the

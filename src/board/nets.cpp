@@ -152,9 +152,9 @@ bool net_block(NetRun& run) {
 
 // The file's end, wherever it comes, ends the pass as the net block's end
 // does: the final count line is written and both files are closed.
-void read_nets(const char* path) {
+void read_nets(const char* path, BoardWatch* watch) {
     NetRun run;
-    if (!run.open(path, nets_log)) return;
+    if (!run.open(path, nets_log, watch)) return;
     if (seek_block(run, "{ANNOTATE") && annotation_block(run) && seek_block(run, "{NET_DEF")) {
         run.block_depth = 1;
         net_block(run);

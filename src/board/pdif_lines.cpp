@@ -61,6 +61,8 @@ LineRead read_line(pc::File* file, LineBuffer& line, std::initializer_list<std::
         if (!append_char(line, static_cast<char>(ch))) return LineRead::out_of_memory;
         count_brace(ch, counters);
     }
+    // A line cut short by a change of the file belongs to neither version.
+    if (ch < 0 && pc::file_changed(file)) return LineRead::end_of_file;
     return LineRead::line;
 }
 

@@ -86,9 +86,12 @@ float token_value(const char* token, std::size_t length) {
             value = -value;
             continue;
         }
+        // Every character adds its term, a zero digit too: -0 + 0 is +0, so
+        // "0-" is 0. A zero's term is 0 even where 10^k has left the range
+        // of double (0 * inf would be NaN).
         const int digit = ch - '0';
-        // A zero adds nothing, even where 10^k has left the range of double.
-        if (digit != 0) value = static_cast<float>(static_cast<double>(value) + digit * power);
+        const double term = digit == 0 ? 0.0 : digit * power;
+        value = static_cast<float>(static_cast<double>(value) + term);
     }
     return value;
 }

@@ -3,6 +3,7 @@
 #include "board/components.h"
 #include "board/messages.h"
 #include "board/nets.h"
+#include "board/pass_files.h"
 #include "board/pdif_lists.h"
 #include "board/steps.h"
 #include "pc/diagnostics.h"
@@ -45,19 +46,29 @@ void plot_wires() {
     }
 }
 
+// The board file changed under the job: what has been plotted is of the
+// board first read, what would follow might be of another. The job plots
+// nothing further and tells the host; the screen stays as it is.
+bool stopped_for_change(const BoardWatch& watch) {
+    if (watch.changed) pc::note_board_changed();
+    return watch.changed;
+}
+
 void run_job() {
+    BoardWatch watch;
     if (!obtain_pin_store()) {
         say(no_memory_for_pins);
         return;
     }
-    read_components(board_file);
+    read_components(board_file, &watch);
     release_pin_store();
+    if (stopped_for_change(watch)) return;
     if (!obtain_wire_store()) {
         say(no_memory_for_wires);
         return;
     }
-    read_nets(board_file);
-    plot_wires();
+    read_nets(board_file, &watch);
+    if (!stopped_for_change(watch)) plot_wires();
     release_wire_store();
 }
 

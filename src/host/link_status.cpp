@@ -54,6 +54,10 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
     if (next_) next_->job(tick, running);
 }
 
+void LinkStatus::board_changed(std::uint32_t tick) {
+    if (next_) next_->board_changed(tick);
+}
+
 namespace {
 
 std::string state_text(const LinkCounts& c, bool line_gone) {

@@ -42,6 +42,8 @@ void TraceFile::byte_received(std::uint32_t tick, std::uint8_t byte) {
 
 void TraceFile::reply_timed_out(std::uint32_t tick) { out_ << tick << " ! reply time-out\n"; }
 
+void TraceFile::board_changed(std::uint32_t tick) { note(tick, board_changed_text); }
+
 void TraceFile::note(std::uint32_t tick, const std::string& text) { out_ << tick << " ! " << text << '\n'; }
 
 // A frame is the 15 bytes the program offered, whether or not each went out;

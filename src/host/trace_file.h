@@ -1,6 +1,7 @@
 // The --trace file: every frame the program writes and every byte it reads,
 // one line each, with the tick and a short decoding, plus a line for each
-// dropped byte, reply time-out and host event.
+// dropped byte, reply time-out, board file changed under the job and host
+// event.
 #pragma once
 
 #include <array>
@@ -14,6 +15,10 @@
 
 namespace host {
 
+// What the host says when the board file changed under the plot job.
+inline constexpr const char* board_changed_text =
+    "board file changed while the job read it; the job stopped";
+
 class TraceFile : public pc::LinkObserver {
 public:
     explicit TraceFile(std::ostream& out) : out_(out) {}
@@ -22,6 +27,7 @@ public:
     void byte_received(std::uint32_t tick, std::uint8_t byte) override;
     void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
     void reply_timed_out(std::uint32_t tick) override;
+    void board_changed(std::uint32_t tick) override;
 
     // A line of the host's own ("1200 ! stopped by signal 2").
     void note(std::uint32_t tick, const std::string& text);

@@ -22,4 +22,8 @@ void note_job(bool running) {
     if (LinkObserver* o = machine().observer) o->job(bios_ticks(), running);
 }
 
+void note_board_changed() {
+    if (LinkObserver* o = machine().observer) o->board_changed(bios_ticks());
+}
+
 }  // namespace pc

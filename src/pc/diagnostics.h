@@ -12,5 +12,7 @@ void note_reply_wait(bool waiting);
 // The program's long job (plotting a board) starts or ends: a host can show
 // its progress meanwhile.
 void note_job(bool running);
+// The board file changed while the job read it, and the job stopped.
+void note_board_changed();
 
 }  // namespace pc

@@ -1,7 +1,11 @@
 #include "pc/dos_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -13,15 +17,56 @@
 
 namespace pc {
 
+// Reading goes through the file's own chunk, not the host stream's buffer,
+// so that the file can be looked at after every read from the host.
 struct File {
-    std::FILE* host;
-    bool text;
-    bool at_end;
+    std::FILE* host = nullptr;
+    bool text = true;
+    bool at_end = false;
+    FileIdentity opened;
+    bool changed = false;
+    std::uint64_t taken = 0;  // bytes read from the host file
+    std::vector<unsigned char> chunk;
+    std::size_t next = 0;  // the next byte of the chunk
 };
 
 namespace {
 
 constexpr int ctrl_z = 26;
+constexpr std::size_t read_chunk = 4096;
+
+bool identity_of(int fd, FileIdentity& identity) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                static_cast<std::uint64_t>(st.st_size),
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+// Takes the next chunk of the host file; false at its end. The file is
+// looked at after each read: when its size or time has moved since the
+// open, the bytes just read may come from another version of it, and are
+// dropped. An end before the size seen at open is a change too (the file
+// was cut, or could not be read further).
+bool refill(File& file) {
+    const int fd = ::fileno(file.host);
+    file.chunk.resize(read_chunk);
+    file.next = 0;
+    ssize_t got = 0;
+    do got = ::read(fd, file.chunk.data(), file.chunk.size());
+    while (got < 0 && errno == EINTR);
+    FileIdentity now;
+    const bool same = identity_of(fd, now) && now == file.opened;
+    if (got > 0 && same) {
+        file.taken += static_cast<std::uint64_t>(got);
+        file.chunk.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+    file.chunk.clear();
+    file.changed = !same || file.taken != file.opened.size;
+    return false;
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -105,7 +150,16 @@ File* fopen(const char* path, const char* mode) {
                                                                : "wb";
     std::FILE* f = std::fopen(host.c_str(), host_mode);
     if (!f) return nullptr;
-    return new File{f, m.find('b') == std::string::npos, false};
+    FileIdentity identity;
+    if (!identity_of(::fileno(f), identity)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    File* file = new File;
+    file->host = f;
+    file->text = m.find('b') == std::string::npos;
+    file->opened = identity;
+    return file;
 }
 
 int fclose(File* file) {
@@ -118,8 +172,12 @@ int fclose(File* file) {
 int fgetc(File* file) {
     if (file->at_end) return -1;
     for (;;) {
-        int c = std::fgetc(file->host);
-        if (c == EOF || (file->text && c == ctrl_z)) {
+        if (file->next == file->chunk.size() && !refill(*file)) {
+            file->at_end = true;
+            return -1;
+        }
+        const int c = file->chunk[file->next++];
+        if (file->text && c == ctrl_z) {
             file->at_end = true;
             return -1;
         }
@@ -129,6 +187,10 @@ int fgetc(File* file) {
 }
 
 int feof(File* file) { return file->at_end ? 1 : 0; }
+
+FileIdentity file_identity(const File* file) { return file->opened; }
+
+bool file_changed(const File* file) { return file->changed; }
 
 int fputc(int ch, File* file) {
     if (file->text && ch == '\n' && std::fputc('\r', file->host) == EOF) return -1;

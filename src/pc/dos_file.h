@@ -4,6 +4,7 @@
 // machine's drives.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +12,16 @@
 namespace pc {
 
 struct File;
+
+// What a host file was when it was opened: a later open of the same path
+// that finds another identity found another file, or the file rewritten.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // mode: "r"/"rt" to read, "w"/"wt" to create or empty and write, "a" to append.
 File* fopen(const char* path, const char* mode);
@@ -20,6 +31,13 @@ int feof(File* file);               // set once a read has met the end
 int fputc(int ch, File* file);
 int fputs(const char* text, File* file);
 int fprintf(File* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The file's identity at its open.
+FileIdentity file_identity(const File* file);
+// Reading found the file no longer as it was at its open: its size or
+// modification time had moved, or it ended short of the size seen then.
+// Reading stops there as at the end, and keeps nothing read after the change.
+bool file_changed(const File* file);
 
 // How DOS paths reach host files. A drive letter maps to a host folder; a
 // relative path starts in the current folder. Each component is matched

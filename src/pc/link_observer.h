@@ -20,6 +20,8 @@ public:
     virtual void pausing(std::uint32_t, bool /*paused*/) {}
     // The program's long job started or ended.
     virtual void job(std::uint32_t, bool /*running*/) {}
+    // The board file changed while the job read it; the job stopped there.
+    virtual void board_changed(std::uint32_t) {}
 };
 
 }  // namespace pc

@@ -21,14 +21,14 @@ struct StepSizes {
     std::int16_t x;
 };
 
-// A difference of positions in 16-bit arithmetic that wraps: formed in int,
-// where it cannot overflow, then cut to its low 16 bits.
-std::int16_t distance16(std::int16_t to, std::int16_t from) {
-    return static_cast<std::int16_t>(to - from);
-}
+// The true difference of two positions, formed in int: up to 65535 either
+// way, more than one 16-bit count can carry.
+int distance(std::int16_t to, std::int16_t from) { return to - from; }
 
-// Truncated quotients can reach 32768 (-32768 / -1), which is no positive
-// 16-bit step; such a step is cut to the largest one that is.
+// Truncated quotients of the true distances reach 65535, which is no
+// positive 16-bit step; such a step is cut to the largest one that is. Only
+// a shorter distance of 1 gives such a quotient, so that axis still arrives
+// after one cycle, and the other runs on in steps of the cut size.
 std::int16_t step_of(int quotient) {
     const int size = std::abs(quotient);
     return static_cast<std::int16_t>(size > largest_step ? largest_step : size);
@@ -38,8 +38,8 @@ std::int16_t step_of(int quotient) {
 // the axis with the shorter distance steps by 1, the other by the truncated
 // quotient of the two distances.
 StepSizes step_sizes(std::int16_t x, std::int16_t y) {
-    const int dx = distance16(x, pos_x);
-    const int dy = distance16(y, pos_y);
+    const int dx = distance(x, pos_x);
+    const int dy = distance(y, pos_y);
     const std::int16_t r = step_of(dy / dx);
     if (r >= 1) return {r, 1};
     return {1, step_of(dx / dy)};
@@ -72,12 +72,20 @@ void step_along_line(std::int16_t x, std::int16_t y) {
     }
 }
 
-// Carries each axis from wherever it is to its target in one move, Y first.
+// Runs one axis `steps` steps (up to 65535) the one way: a distance that a
+// count holds is one frame, a longer one goes in frames of the largest count
+// and then the rest, so that no count wraps round and turns the pen back.
+void run_axis(int steps, AxisCommand command) {
+    for (; steps > largest_step; steps -= largest_step) command(largest_step, speed);
+    command(static_cast<std::int16_t>(steps), speed);
+}
+
+// Carries each axis from wherever it is to its target, Y first.
 void finish_axes(std::int16_t x, std::int16_t y) {
-    if (y < pos_y) rails_back(distance16(pos_y, y), speed);
-    if (y > pos_y) rails_forward(distance16(y, pos_y), speed);
-    if (x < pos_x) carriage_left(distance16(pos_x, x), speed);
-    if (x > pos_x) carriage_right(distance16(x, pos_x), speed);
+    if (y < pos_y) run_axis(distance(pos_y, y), rails_back);
+    if (y > pos_y) run_axis(distance(y, pos_y), rails_forward);
+    if (x < pos_x) run_axis(distance(pos_x, x), carriage_left);
+    if (x > pos_x) run_axis(distance(x, pos_x), carriage_right);
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ class TokenValue : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(TokenValue, ConvertsFromTheLastCharacterBack) {
     const std::string token = GetParam().token;
-    EXPECT_EQ(token_value(token.data(), token.size()), GetParam().value);
+    const float value = token_value(token.data(), token.size());
+    EXPECT_EQ(value, GetParam().value);
+    // 0 and -0 compare equal but print apart ("%.f" gives "-0").
+    EXPECT_EQ(std::signbit(value), std::signbit(GetParam().value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // (9999998976 when the term is rounded first).
                       TokenCase{"116777221", 116777216.0f}, TokenCase{"-116777221", -116777216.0f},
                       TokenCase{"123456789", 123456784.0f}, TokenCase{"9999999999", 1e10f},
+                      // A '-' makes -0, which the next zero digit's term turns into +0;
+                      // a '-' in front of everything is left standing.
+                      TokenCase{"0-", 0.0f}, TokenCase{"00-", 0.0f}, TokenCase{"-0", -0.0f},
+                      TokenCase{"-00", -0.0f},
                       // Longer than the DOS token buffer of 11 characters: converted whole.
                       TokenCase{"000000000000000000000000001000", 1000.0f},
                       TokenCase{"-00000000000000000000000000025", -25.0f}));

@@ -275,7 +275,10 @@ const BadBoard bad_boards[] = {
          EXPECT_TRUE(r.components_log.ends_with("X>7851 Y>28 \r\nX>7854 Y>28 \r\n"))
              << r.components_log.substr(r.components_log.size() - 40);
          // Each pad: the lift, a travel of one or two frames, seven pad frames.
-         EXPECT_EQ(r.frame_count, 1u + 1 + 7 + 99'999u * (1 + 2 + 7));
+         // Four times the step value of X wraps past 32767 to the bottom of
+         // the range: that travel runs back across the counter's whole range,
+         // 65 533 steps, in two frames of X.
+         EXPECT_EQ(r.frame_count, 1u + 1 + 7 + 99'999u * (1 + 2 + 7) + 4);
          EXPECT_EQ(r.nets_log, count_line(0));
      }},
     {"HundredThousandWiresInOneNet",

@@ -31,9 +31,13 @@ TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
     EXPECT_EQ(status.counts().last_frame_tick, 2u);
     status.reply_timed_out(1002);
     status.byte_received(1003, 0x06);
+    status.board_changed(1004);
     EXPECT_EQ(status.counts().timeouts, 1u);
     EXPECT_EQ(status.counts().bytes_received, 1u);
-    EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"
+                             "1004 ! board file changed while the job read it; the job stopped\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "test_machine.h"
@@ -23,6 +27,7 @@ TEST(DosFile, TextReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
     EXPECT_EQ(read_all(f), "one\ntwo\n");
     EXPECT_NE(pc::feof(f), 0);
     EXPECT_EQ(pc::fgetc(f), -1);  // stays at the end
+    EXPECT_FALSE(pc::file_changed(f));  // Ctrl-Z is an end, not a cut
     pc::fclose(f);
 }
 
@@ -70,6 +75,86 @@ TEST(DosFile, RedirectedPathOpensTheGivenHostFile) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_all(f), "mine\n");
     pc::fclose(f);
+}
+
+// --- a file changed while it is open -------------------------------------------
+
+namespace fs = std::filesystem;
+
+// A board of many host reads, written an hour ago as boards are, so that a
+// rewrite now shows in its modification time.
+const std::string old_board(200'000, 'a');
+
+void write_old(const fs::path& path) {
+    std::ofstream(path, std::ios::binary) << old_board;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+void replace_by_rename(const fs::path& path) {
+    const fs::path other = path.string() + ".new";
+    std::ofstream(other, std::ios::binary) << std::string(old_board.size(), 'b');
+    fs::rename(other, path);
+}
+
+struct ChangeCase {
+    const char* name;
+    void (*change)(const fs::path& path);
+    bool changed;  // reading stops and says so; else the whole old file is read
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+const ChangeCase change_cases[] = {
+    {"Untouched", [](const fs::path&) {}, false},
+    {"CutShort", [](const fs::path& p) { fs::resize_file(p, 5000); }, true},
+    {"Emptied", [](const fs::path& p) { fs::resize_file(p, 0); }, true},
+    {"RewrittenSameSize", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(old_board.size(), 'b'); }, true},
+    {"Appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "{"; }, true},
+    // The open file is the old one still, read whole; only a new open meets the new one.
+    {"ReplacedByRename", replace_by_rename, false},
+};
+
+class ChangedWhileOpen : public ::testing::TestWithParam<ChangeCase> {};
+
+// Only bytes of the old version are ever read: the read stops short at the change.
+TEST_P(ChangedWhileOpen, ReadingStopsAtTheChangeWithNothingOfTheNewVersion) {
+    test::TestMachine tm;
+    write_old(tm.dir / "board.pdf");
+    pc::File* f = pc::fopen("d:\\board.pdf", "rt");
+    ASSERT_NE(f, nullptr);
+    const std::string first(1, static_cast<char>(pc::fgetc(f)));
+    GetParam().change(tm.dir / "board.pdf");
+    const std::string read = first + read_all(f);
+    EXPECT_TRUE(old_board.starts_with(read));
+    EXPECT_EQ(read.size() < old_board.size(), GetParam().changed);
+    EXPECT_EQ(pc::file_changed(f), GetParam().changed);
+    EXPECT_NE(pc::feof(f), 0);
+    pc::fclose(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedWhileOpen, ::testing::ValuesIn(change_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DosFile, IdentityTellsAnotherFileAndAnotherVersion) {
+    test::TestMachine tm;
+    const fs::path path = tm.dir / "board.pdf";
+    write_old(path);
+    auto identity_now = [] {
+        pc::File* f = pc::fopen("d:\\board.pdf", "rt");
+        EXPECT_NE(f, nullptr);
+        const pc::FileIdentity identity = f ? pc::file_identity(f) : pc::FileIdentity{};
+        if (f) pc::fclose(f);
+        return identity;
+    };
+    const pc::FileIdentity first = identity_now();
+    EXPECT_EQ(first.size, old_board.size());
+    EXPECT_EQ(identity_now(), first);
+    std::ofstream(path, std::ios::binary) << std::string(old_board.size(), 'b');
+    const pc::FileIdentity rewritten = identity_now();
+    EXPECT_NE(rewritten.mtime_ns, first.mtime_ns);
+    EXPECT_EQ(rewritten.inode, first.inode);
+    replace_by_rename(path);
+    EXPECT_NE(identity_now().inode, first.inode);
 }
 
 }  // namespace

@@ -69,6 +69,21 @@ const MoveCase move_cases[] = {
     // 32767, so that no frame carries a negative count.
     {"SteepestMoveKeepsStepsPositive", {0, 0}, {1, -32768}, 1, {"B 32767", "R 1", "B 1"}},
     {"ShallowestMoveKeepsStepsPositive", {0, 0}, {-32768, 1}, 1, {"F 1", "L 32767", "L 1"}},
+    // Distances beyond one count (only boards larger than the counters ask
+    // for them) go in frames of at most 32767 steps, all the true way.
+    {"TravelOfOneCountAndOneStep", {0, -32768}, {0, 0}, 0, {"F 32767", "F 1"}},
+    {"TravelBackAndRightPastOneCount", {-30000, 30000}, {30000, -30000}, 0,
+     {"B 32767", "B 27233", "R 32767", "R 27233"}},
+    {"TravelAcrossTheWholeRange", {32767, -32768}, {-32768, 32767}, 2,
+     {"F 32767", "F 32767", "F 1", "L 32767", "L 32767", "L 1"}},
+    {"DrawnAlongOneAxisPastOneCount", {-30000, 5}, {30000, 5}, 1, {"R 32767", "R 27233"}},
+    // The ratio of the true distances: 58051 / 16201 gives X steps of 3.
+    {"DrawnLineWiderThanOneCount", {-30240, 0}, {27811, 16201}, 1,
+     repeat(16201, {"F 1", "R 3"}) + repeat(3149, {"R 3"}) + r1},
+    {"DrawnLineTallerThanTwoCounts", {0, -32768}, {1, 32767}, 1,
+     {"F 32767", "R 1", "F 32767", "F 1"}},
+    {"DrawnLineWiderThanTwoCounts", {32767, 0}, {-32768, -1}, 1,
+     {"B 1", "L 32767", "L 32767", "L 1"}},
 };
 
 class MoveToCases : public MoveTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -156,6 +171,22 @@ void expect_staircase(const Span& span, const Moves& words) {
 
 TEST_F(MoveTest, DrawingFollowsAStaircaseToEveryTarget) {
     for (const Span& span : generated_spans()) {
+        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y
+                                          << ") to (" << span.to.x << ", " << span.to.y << ")");
+        expect_staircase(span, run_move(span.from, span.to, 1));
+        EXPECT_EQ(pen(), span.to);
+    }
+}
+
+// Spans of more than one count on an axis keep the staircase and its true
+// direction, in every quadrant.
+TEST_F(MoveTest, DrawingBeyondOneCountFollowsAStaircaseToo) {
+    const Span spans[] = {
+        {{27811, 16201}, {-30240, 0}},
+        {{-1000, 32000}, {900, -32000}},   {{32767, -32768}, {30000, 32767}},
+        {{-32768, 2000}, {32767, -2001}},  {{5, -32768}, {6, 32767}},
+    };
+    for (const Span& span : spans) {
         SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y
                                           << ") to (" << span.to.x << ", " << span.to.y << ")");
         expect_staircase(span, run_move(span.from, span.to, 1));
