@@ -226,7 +226,7 @@ std::string open_line() {
     }
     run.clock = std::make_unique<host::RealClock>();
     std::string error;
-    auto device = host::SerialDevice::open(o.serial, error);
+    auto device = host::SerialDevice::open(o.serial, *run.clock, error);
     if (!device) return error;
     device->on_gone = [] {
         if (run.trace) run.trace->note(now_tick(), "serial device gone");

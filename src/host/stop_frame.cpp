@@ -1,7 +1,5 @@
 #include "host/stop_frame.h"
 
-#include <poll.h>
-
 #include "plotter/link.h"
 
 namespace host {
@@ -17,7 +15,7 @@ bool wait_for_transmitter(pc::SerialLine& line, pc::Clock& clock) {
         std::uint64_t deadline = pc::tick_start_us(std::uint64_t{tick} + 1);
         const std::uint64_t next = line.next_event_us();
         if (next > now && next < deadline) deadline = next;
-        clock.wait_until(deadline, line.poll_fd(), POLLOUT);
+        clock.wait_until(deadline, -1, 0);  // the transmitter empties on time
     }
     return true;
 }

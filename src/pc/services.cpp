@@ -132,9 +132,11 @@ void idle(WakeOn what) {
         // already happened is what the caller found not to be enough.
         std::uint64_t next = line->next_event_us();
         if (next > now && next < deadline) deadline = next;
-        if (what != WakeOn::tick) {
+        // The transmitter empties on time, which next_event_us tells; only
+        // input comes with a descriptor event.
+        if (what == WakeOn::serial_input) {
             fd = line->poll_fd();
-            events = what == WakeOn::serial_input ? POLLIN : POLLOUT;
+            events = POLLIN;
         }
     }
     m.clock->wait_until(deadline, fd, events);
