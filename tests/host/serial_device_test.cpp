@@ -294,7 +294,9 @@ void open_then_close(const std::string& slave) {
     s.baud = 19200;
     s.data_bits = 8;
     device->configure(s);
-    EXPECT_EQ(found_on(slave).exclusive, 1);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(device->poll_fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
     device->close();
 }
 
