@@ -204,7 +204,7 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Cl
         error = failure("cannot open", path);
         return nullptr;
     }
-    error = why_not_a_plotter_line(st, path);
+    error = S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path) : path + " is not a serial device";
     if (!error.empty()) return nullptr;
     std::string lock_file;
     if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
