@@ -20,7 +20,7 @@ std::string open_run_line(const Options& o, const sim::Settings& settings, std::
     }
     run.clock = std::make_unique<RealClock>();
     std::string error;
-    auto device = SerialDevice::open(o.serial, error);
+    auto device = SerialDevice::open(o.serial, *run.clock, error);
     if (!device) return error;
     device->on_gone = std::move(on_gone);
     run.line = std::move(device);

@@ -1,13 +1,23 @@
 #include "host/serial_device.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include "host/line_refusal.h"
+#include "host/serial_lock.h"
+#include "host/signals.h"
+#include "host/sim_line.h"
 
 namespace host {
 
@@ -15,8 +25,15 @@ namespace {
 
 // How long close() lets queued bytes (the exit or stop frame) leave before
 // it lets go of the device.
-constexpr int drain_limit_ms = 1000;
-constexpr int drain_step_ms = 2;
+constexpr std::uint64_t drain_limit_us = 1'000'000;
+constexpr std::uint64_t drain_step_us = 2'000;
+// While the kernel still holds bytes no descriptor event tells when it has
+// sent them: look again after a fraction of a byte time, so that a late
+// byte costs little of the line's rate and the wait little CPU.
+constexpr std::uint64_t min_recheck_us = 250;
+// Bytes the kernel may hold when the UART takes the next one: the one in
+// the shift register (a USB adapter counts the bytes it has in flight).
+constexpr int queued_while_shifting = 1;
 
 speed_t speed_of(unsigned baud) {
     switch (baud) {
@@ -101,41 +118,122 @@ std::string failure(const std::string& what, const std::string& path) {
     return what + " serial device " + path + ": " + std::strerror(errno);
 }
 
+// Only async-signal-safe calls: the crash path uses it too.
+void give_back(int fd, const termios& found) {
+    ::ioctl(fd, TIOCNXCL);
+    ::tcsetattr(fd, TCSANOW, &found);
+}
+
+// What the crash path gives back, kept where a signal handler can reach it
+// without allocating: the open line (one at a time), its settings as found
+// and our lock file.
+struct CrashRestore {
+    volatile std::sig_atomic_t armed = 0;
+    int fd = -1;
+    pid_t owner = 0;
+    termios found{};
+    char lock_file[PATH_MAX] = {};
+};
+CrashRestore crash;
+
+// A dry run's child shares the descriptor but not the line: only the
+// process that opened the device gives it back.
+void restore_line_after_crash() {
+    if (!crash.armed || crash.owner != ::getpid()) return;
+    give_back(crash.fd, crash.found);
+    drop_uucp_lock(crash.lock_file);
+}
+
+void arm_crash_restore(int fd, const termios& found, const std::string& lock_file) {
+    crash.armed = 0;
+    crash.fd = fd;
+    crash.owner = ::getpid();
+    crash.found = found;
+    const std::size_t length = lock_file.size() < sizeof crash.lock_file ? lock_file.size() : 0;
+    std::memcpy(crash.lock_file, lock_file.c_str(), length);
+    crash.lock_file[length] = '\0';
+    crash.armed = 1;
+    install_crash_handlers(restore_line_after_crash);
+}
+
+void disarm_crash_restore(int fd) {
+    if (crash.fd == fd) crash.armed = 0;
+}
+
+// Claims the open device: settings as found, the advisory lock, TIOCEXCL
+// (so that no other program opens it at all, root excepted), raw mode.
+// Returns "" when it holds, else why not; `found` is set either way.
+std::string claim(int fd, const std::string& path, termios& found) {
+    if (!::isatty(fd) || ::tcgetattr(fd, &found) != 0) return path + " is not a serial device";
+    if (std::string busy = take_device_lock(fd, path); !busy.empty()) return busy;
+    if (::ioctl(fd, TIOCEXCL) != 0) return failure("cannot claim", path);
+    termios raw = found;
+    make_raw(raw);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+        std::string error = failure("cannot set up", path);
+        give_back(fd, found);
+        return error;
+    }
+    return {};
+}
+
+// Opens the device the path leads to, once it is sure to be one that may be
+// a plotter line: the check looks at the device opened as well as at the
+// path, so that a link changed in between makes no difference.
+int open_checked(const std::string& real, const std::string& path, std::string& error) {
+    const int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = failure("cannot open", path);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) error = why_not_a_plotter_line(st, path);
+    if (error.empty()) return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
-std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock, std::string& error) {
+    // The lock file names the device itself, not a link to it (such as
+    // /dev/serial/by-id/...), so that every name of it meets the same lock.
+    char real[PATH_MAX];
+    struct stat st {};
+    if (::realpath(path.c_str(), real) == nullptr || ::stat(real, &st) != 0) {
         error = failure("cannot open", path);
         return nullptr;
     }
-    termios t{};
-    if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
-        error = path + " is not a serial device";
-        ::close(fd);
-        return nullptr;
+    error = S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path) : path + " is not a serial device";
+    if (!error.empty()) return nullptr;
+    std::string lock_file;
+    if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
+        lock_file = uucp_lock_file(folder, real);
+        error = take_uucp_lock(lock_file, path);
+        if (!error.empty()) return nullptr;
     }
-    // Exclusive, so that no other program writes into our frames.
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        error = failure("cannot claim", path);
-        ::close(fd);
-        return nullptr;
-    }
-    make_raw(t);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        error = failure("cannot set up", path);
-        ::close(fd);
+    const int fd = open_checked(real, path, error);
+    termios found{};
+    if (fd >= 0) error = claim(fd, path, found);
+    if (!error.empty()) {
+        if (fd >= 0) ::close(fd);
+        drop_uucp_lock(lock_file.c_str());
         return nullptr;
     }
     // Whatever arrived before we opened is not an answer to our frames.
     ::tcflush(fd, TCIFLUSH);
-    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, path));
+    arm_crash_restore(fd, found, lock_file);
+    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, path, clock, found, std::move(lock_file)));
 }
+
+SerialDevice::SerialDevice(int fd, std::string path, pc::Clock& clock, const termios& found, std::string lock_file)
+    : fd_(fd), path_(std::move(path)), clock_(clock), found_(found), lock_file_(std::move(lock_file)) {}
 
 SerialDevice::~SerialDevice() { close(); }
 
 void SerialDevice::configure(const pc::LineSettings& s) {
     if (fd_ < 0 || applied_ == s) return;
+    byte_time_us_ = byte_time_us(s);
     termios t{};
     if (::tcgetattr(fd_, &t) == 0) {
         if (speed_t speed = speed_of(s.baud); speed != B0) {
@@ -181,11 +279,23 @@ void SerialDevice::fill() {
     }
 }
 
-bool SerialDevice::tx_ready() { return fd_ >= 0 && flush_pending(); }
+bool SerialDevice::tx_ready() {
+    if (fd_ < 0 || !flush_pending()) return false;
+    return wire_free_us_ <= clock_.now_us() + byte_time_us_ && kernel_queue_empty();
+}
+
+// What TIOCOUTQ counts differs: a serial port's kernel buffer (not the
+// UART's FIFO), a USB adapter's bytes in flight, nothing on a
+// pseudo-terminal, whose far end has the bytes at once.
+bool SerialDevice::kernel_queue_empty() const {
+    int queued = 0;
+    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= queued_while_shifting;
+}
 
 void SerialDevice::tx(std::uint8_t byte) {
     if (fd_ < 0) return;
     if (pending_) return;  // the holding register is full: the byte is lost
+    wire_free_us_ = std::max(clock_.now_us(), wire_free_us_) + byte_time_us_;
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n != 1 && !check_io_error(n)) pending_ = byte;
 }
@@ -212,24 +322,49 @@ bool SerialDevice::check_io_error(long result) {
     return false;
 }
 
+// The UART's shift register is free again when the last byte's wire time
+// has passed; the kernel's queue tells no descriptor when it has drained.
+std::uint64_t SerialDevice::next_event_us() {
+    if (fd_ < 0) return pc::no_event;
+    const std::uint64_t now = clock_.now_us();
+    const std::uint64_t holding_free = wire_free_us_ - std::min(wire_free_us_, byte_time_us_);
+    if (holding_free > now) return holding_free;
+    if (pending_ || !kernel_queue_empty()) return now + std::max(min_recheck_us, byte_time_us_ / 4);
+    return pc::no_event;
+}
+
 void SerialDevice::mark_gone() {
     if (gone_) return;
     gone_ = true;
     pending_.reset();
-    ::close(fd_);
-    fd_ = -1;
+    release();
     if (on_gone) on_gone();
 }
 
 void SerialDevice::close() {
-    if (fd_ < 0) return;
-    for (int waited = 0; waited < drain_limit_ms && !gone_; waited += drain_step_ms) {
+    const std::uint64_t start = clock_.now_us();
+    while (fd_ >= 0 && !gone_ && clock_.now_us() - start < drain_limit_us) {
         int queued = 0;
-        if (flush_pending() && (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0)) break;
-        ::poll(nullptr, 0, drain_step_ms);
+        const bool sent = flush_pending() && wire_free_us_ <= clock_.now_us() &&
+                          (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0);
+        if (sent) break;
+        clock_.wait_until(clock_.now_us() + drain_step_us, -1, 0);
     }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    release();
+}
+
+// Lets go of the device as it was found: no exclusive flag, its own
+// settings, no lock left.
+void SerialDevice::release() {
+    if (fd_ >= 0) {
+        disarm_crash_restore(fd_);
+        give_back(fd_, found_);
+        ::flock(fd_, LOCK_UN);  // a dry run's child may share the descriptor a while longer
+        ::close(fd_);
+        fd_ = -1;
+    }
+    drop_uucp_lock(lock_file_.c_str());
+    lock_file_.clear();
 }
 
 }  // namespace host

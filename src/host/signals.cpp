@@ -14,7 +14,11 @@ volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t resized = 0;
 int wake_pipe[2] = {-1, -1};
 
-void (*crash_restore)() = nullptr;
+// What to give back on a crash: the terminal, the serial line.
+constexpr int max_crash_restores = 4;
+void (*crash_restores[max_crash_restores])() = {};
+volatile std::sig_atomic_t crash_restore_count = 0;
+bool crash_handlers_installed = false;
 // SIGQUIT (Ctrl-\ at the terminal) is no crash, but its default action
 // ends the program as one does: the terminal is given back first all the same.
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -47,7 +51,7 @@ void catch_signal(int sig, void (*handler)(int)) {
 // Puts the terminal back, then hands the signal to whoever handled it before
 // (the sanitizers' reporter, or the default action).
 void on_crash(int sig, siginfo_t* info, void*) {
-    if (crash_restore) crash_restore();
+    for (int i = 0; i < crash_restore_count; ++i) crash_restores[i]();
     for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
         if (crash_signals[i] == sig) sigaction(sig, &previous_crash_action[i], nullptr);
     // A fault from an instruction repeats when the handler returns; a signal
@@ -99,7 +103,15 @@ void drain_signal_wake() {
 }
 
 void install_crash_handlers(void (*restore)()) {
-    crash_restore = restore;
+    bool known = false;
+    for (int i = 0; i < crash_restore_count; ++i) known = known || crash_restores[i] == restore;
+    if (!known && crash_restore_count < max_crash_restores) {
+        crash_restores[crash_restore_count] = restore;
+        crash_restore_count = crash_restore_count + 1;  // the entry is in place before it counts
+    }
+    // Once only: a second time would chain the handler to itself.
+    if (crash_handlers_installed) return;
+    crash_handlers_installed = true;
     for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
         // An ignored SIGQUIT must not take the terminal away from a program
         // that goes on running.

@@ -20,8 +20,8 @@ int signal_wake_fd();
 void drain_signal_wake();
 
 // On SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGQUIT, runs `restore`
-// (which must be async-signal-safe), then lets the signal take its usual
-// course.
+// (which must be async-signal-safe) beside those given before, then lets
+// the signal take its usual course.
 void install_crash_handlers(void (*restore)());
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #include "host/stop_frame.h"
 
-#include <poll.h>
 
 #include "pc/idle_wait.h"
 
@@ -12,7 +11,7 @@ bool wait_for_transmitter(pc::SerialLine& line, pc::Clock& clock) {
     const std::uint32_t start = pc::ticks_at(clock.now_us());
     while (!line.tx_ready()) {
         if (pc::ticks_at(clock.now_us()) - start >= plotter::put_timeout) return false;
-        pc::wait_for_tick_or_line(clock, &line, POLLOUT);
+        pc::wait_for_tick_or_line(clock, &line, 0);  // the transmitter empties on time
     }
     return true;
 }

@@ -33,7 +33,10 @@ public:
     // The machine time (microseconds) at which rx_ready or tx_ready may turn
     // true by itself, so that an idle wait can wake in time.
     virtual std::uint64_t next_event_us() { return no_event; }
-    // A descriptor to poll for the line's readiness, or -1.
+    // A descriptor that turns readable when a byte comes in, or -1. When
+    // the line can take a byte again is told by next_event_us alone: a
+    // transmitter empties on time, and a descriptor's POLLOUT says only that
+    // the kernel has room, long before the bytes have left.
     virtual int poll_fd() const { return -1; }
 };
 

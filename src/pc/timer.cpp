@@ -32,7 +32,9 @@ void delay(unsigned ms) {
 void idle(WakeOn what) {
     run_idle_hook();
     Machine& m = machine();
-    const short events = what == WakeOn::tick ? 0 : what == WakeOn::serial_input ? POLLIN : POLLOUT;
+    // The transmitter empties on time, which the line's next event tells;
+    // only input comes with a descriptor event.
+    const short events = what == WakeOn::serial_input ? POLLIN : 0;
     wait_for_tick_or_line(*m.clock, m.uart.line(), events);
 }
 

@@ -1,30 +1,46 @@
 // The termios serial line, against a pseudo-terminal whose master side
 // stands for the plotter: raw bytes both ways, the line settings the UART
-// asks for, and a peer that goes away.
+// asks for, the transmitter's timing, a peer that goes away, what cannot be
+// a plotter line, other programs' claims, and the device given back as it
+// was found.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "host/serial_device.h"
+#include "host/serial_lock.h"
+#include "pc/virtual_clock.h"
 
 namespace {
+
+// A pseudo-terminal's master; its slave's path. -1 on failure.
+int open_master(std::string& slave) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    slave = ptsname(master);
+    return master;
+}
 
 class SerialDeviceOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
+        master = open_master(path);
         ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        path = ptsname(master);
         std::string error;
-        device = host::SerialDevice::open(path, error);
+        device = host::SerialDevice::open(path, clock, error);
         ASSERT_TRUE(device) << error;
         device->on_gone = [this] { ++gone_calls; };
     }
@@ -58,6 +74,7 @@ protected:
 
     int master = -1;
     std::string path;
+    pc::VirtualClock clock;
     std::unique_ptr<host::SerialDevice> device;
     int gone_calls = 0;
 };
@@ -120,16 +137,309 @@ TEST_F(SerialDeviceOnPty, PeerGoingAwayMarksTheLineGoneOnce) {
     device->close();
 }
 
-TEST(SerialDevice, OpenFailuresSayWhy) {
-    std::string error;
-    EXPECT_FALSE(host::SerialDevice::open("/nonexistent/ttyS9", error));
-    EXPECT_EQ(error, "cannot open serial device /nonexistent/ttyS9: No such file or directory");
+// The UART's holding register takes a byte while the one before it is on
+// the wire; the line is ready again when that one has gone out.
+TEST_F(SerialDeviceOnPty, TransmitterEmptiesAtTheLinesRate) {
+    pc::LineSettings s;
+    s.baud = 9600;
+    s.data_bits = 8;
+    device->configure(s);
+    const std::uint64_t byte_time = 1042;  // 10 bits at 9600 baud, rounded up
+    ASSERT_TRUE(device->tx_ready());
+    device->tx('A');
+    ASSERT_TRUE(device->tx_ready());  // 'A' is in the shift register
+    device->tx('Z');
+    EXPECT_FALSE(device->tx_ready());
+    EXPECT_EQ(device->next_event_us(), byte_time);
+    clock.advance_us(byte_time - 1);
+    EXPECT_FALSE(device->tx_ready());
+    clock.advance_us(1);
+    EXPECT_TRUE(device->tx_ready());
+    EXPECT_EQ(device->next_event_us(), pc::no_event);
+    EXPECT_EQ(peer_reads(2), "AZ");
+}
 
+// What open() says for a path that cannot be the plotter's line; nothing is
+// opened or written there.
+struct Refusal {
+    const char* name;
+    std::string path;
+    std::string message;  // after "serial device PATH"
+};
+
+std::string link_to(const std::string& target, const std::string& name) {
+    const std::string link = testing::TempDir() + name + "-" + std::to_string(getpid());
+    unlink(link.c_str());
+    return symlink(target.c_str(), link.c_str()) == 0 ? link : "";
+}
+
+TEST(SerialDevice, RefusesWhatCannotBeAPlotterLine) {
     const std::string file = testing::TempDir() + "not-a-tty";
     std::ofstream(file) << "x";
-    EXPECT_FALSE(host::SerialDevice::open(file, error));
+    const std::string own = " is the terminal this program runs in, not a line to the plotter";
+    const std::string ptmx =
+        " makes a new pseudo-terminal with nothing at its far end; give the far end's device (the /dev/pts/N "
+        "that plotter-sim prints)";
+    const Refusal cases[] = {
+        {"missing", "/nonexistent/ttyS9", ": No such file or directory"},
+        {"own terminal", "/dev/tty", own},
+        {"own terminal by a link", link_to("/dev/tty", "tty-link"), own},
+        {"console", "/dev/console", " is the system console, not a line to the plotter"},
+        {"virtual console", "/dev/tty0", " is a virtual console, not a line to the plotter"},
+        {"multiplexer", "/dev/ptmx", ptmx},
+        {"multiplexer of devpts", "/dev/pts/ptmx", ptmx},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.message[0] == ' ' && access(c.path.c_str(), F_OK) != 0) continue;  // not on this machine
+        std::string error;
+        pc::VirtualClock clock;
+        EXPECT_FALSE(host::SerialDevice::open(c.path, clock, error));
+        const std::string prefix = c.message[0] == ':' ? "cannot open serial device " : "serial device ";
+        EXPECT_EQ(error, prefix + c.path + c.message);
+    }
+    std::string error;
+    pc::VirtualClock clock;
+    EXPECT_FALSE(host::SerialDevice::open(file, clock, error));
     EXPECT_EQ(error, file + " is not a serial device");
     std::remove(file.c_str());
+}
+
+// Runs `set_up` in a child process, then opens `path` there: what open() said.
+std::string open_in_child(const std::function<void()>& set_up, const std::string& path) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        set_up();
+        std::string error;
+        pc::VirtualClock clock;
+        const bool opened = host::SerialDevice::open(path, clock, error) != nullptr;
+        const std::string said = opened ? "opened" : error;
+        [[maybe_unused]] ssize_t n = write(report[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
+    waitpid(pid, nullptr, 0);
+    return said;
+}
+
+// The program's own terminal by any name: a standard stream on it, or the
+// session's controlling terminal with every stream redirected.
+TEST(SerialDevice, RefusesTheProgramsOwnTerminal) {
+    std::string slave;
+    const int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    const std::string own = "serial device " + slave + " is the terminal this program runs in, not a line to the plotter";
+    const std::function<void()> set_ups[] = {
+        [&] { dup2(open(slave.c_str(), O_RDWR | O_NOCTTY), STDIN_FILENO); },
+        [&] { dup2(open(slave.c_str(), O_RDWR | O_NOCTTY), STDERR_FILENO); },
+        [&] {
+            setsid();
+            const int tty = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+            ioctl(tty, TIOCSCTTY, 0);
+            const int null = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+            close(tty);
+        },
+    };
+    for (const auto& set_up : set_ups) EXPECT_EQ(open_in_child(set_up, slave), own);
+    EXPECT_EQ(open_in_child([] {}, slave), "opened");
+    close(master);
+}
+
+// The device's settings and flags as another program would find them.
+struct Found {
+    termios modes{};
+    int exclusive = -1;
+};
+
+Found found_on(const std::string& slave) {
+    Found f;
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return f;
+    tcgetattr(fd, &f.modes);
+    ioctl(fd, TIOCGEXCL, &f.exclusive);
+    close(fd);
+    return f;
+}
+
+void expect_as_found(const Found& before, const Found& after) {
+    EXPECT_EQ(after.exclusive, 0);
+    EXPECT_EQ(after.modes.c_iflag, before.modes.c_iflag);
+    EXPECT_EQ(after.modes.c_oflag, before.modes.c_oflag);
+    EXPECT_EQ(after.modes.c_cflag, before.modes.c_cflag);
+    EXPECT_EQ(after.modes.c_lflag, before.modes.c_lflag);
+    EXPECT_EQ(std::memcmp(after.modes.c_cc, before.modes.c_cc, sizeof before.modes.c_cc), 0);
+    EXPECT_EQ(cfgetospeed(&after.modes), cfgetospeed(&before.modes));
+}
+
+std::string lock_file_for(const std::string& slave) {
+    const std::string folder = host::uucp_lock_folder();
+    return folder.empty() ? "" : host::uucp_lock_file(folder, slave);
+}
+
+// Opens the device at 19200 baud, checks that it is claimed, and lets go of it.
+void open_then_close(const std::string& slave) {
+    std::string error;
+    pc::VirtualClock clock;
+    auto device = host::SerialDevice::open(slave, clock, error);
+    ASSERT_TRUE(device) << error;
+    pc::LineSettings s;
+    s.baud = 19200;
+    s.data_bits = 8;
+    device->configure(s);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(device->poll_fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    device->close();
+}
+
+// The same in a child that crashes while it holds the device.
+void open_then_crash(const std::string& slave) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::string error;
+        pc::VirtualClock clock;
+        auto device = host::SerialDevice::open(slave, clock, error);
+        if (!device) _exit(1);
+        pc::LineSettings s;
+        s.baud = 19200;
+        s.data_bits = 8;
+        device->configure(s);
+        abort();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+}
+
+// However the program lets go of the line, by close or by a crash, the
+// device is as it was found, no lock of ours is left, and it opens again.
+TEST(SerialDevice, IsGivenBackAsFound) {
+    const std::pair<const char*, void (*)(const std::string&)> endings[] = {
+        {"close", open_then_close},
+        {"crash", open_then_crash},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        std::string slave;
+        const int master = open_master(slave);
+        ASSERT_GE(master, 0);
+        const Found before = found_on(slave);
+        ASSERT_EQ(before.exclusive, 0);
+        ending(slave);
+        expect_as_found(before, found_on(slave));
+        if (const std::string lock = lock_file_for(slave); !lock.empty()) {
+            EXPECT_NE(access(lock.c_str(), F_OK), 0);
+        }
+        std::string error;
+        pc::VirtualClock clock;
+        EXPECT_TRUE(host::SerialDevice::open(slave, clock, error)) << error;
+        close(master);
+    }
+}
+
+// Another program's advisory lock on the device refuses it, whoever we are.
+TEST(SerialDevice, RefusesADeviceAnotherProgramHasLocked) {
+    std::string slave;
+    const int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    const int other = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::string error;
+    pc::VirtualClock clock;
+    EXPECT_FALSE(host::SerialDevice::open(slave, clock, error));
+    EXPECT_EQ(error, "serial device " + slave + " is in use by another program");
+    close(other);
+    EXPECT_TRUE(host::SerialDevice::open(slave, clock, error)) << error;
+    close(master);
+}
+
+// A process that sleeps until it is killed, and one that has ended.
+pid_t living_process() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        pause();
+        _exit(0);
+    }
+    return pid;
+}
+
+pid_t ended_process() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string pid_text(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+// The lock file the serial tools share: a living holder refuses the device
+// by its PID, a stale one is replaced, and ours goes at close. The lock is
+// named after the device a link leads to.
+TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
+    if (host::uucp_lock_folder().empty()) GTEST_SKIP() << "no lock folder that we may write";
+    const pid_t living = living_process();
+    struct Case {
+        const char* name;
+        std::string held_by;  // what the lock file says before we open; "" for none
+        std::string refusal;  // after "serial device PATH", or "" when it opens
+        bool by_link;
+    };
+    const Case cases[] = {
+        {"no lock", "", "", false},
+        {"no lock, by a link", "", "", true},
+        {"held", pid_text(living), " is in use by process " + std::to_string(living) + " (lock file LOCK)", false},
+        {"held, by a link", pid_text(living), " is in use by process " + std::to_string(living) + " (lock file LOCK)", true},
+        {"stale", pid_text(ended_process()), "", false},
+        {"names no process", "garbage\n",
+         " is locked by LOCK, which names no process; remove it if no program uses the device", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string slave;
+        const int master = open_master(slave);
+        ASSERT_GE(master, 0);
+        const std::string lock = lock_file_for(slave);
+        if (!c.held_by.empty()) std::ofstream(lock) << c.held_by;
+        const std::string path = c.by_link ? link_to(slave, "serial-link") : slave;
+        std::string error;
+        pc::VirtualClock clock;
+        auto device = host::SerialDevice::open(path, clock, error);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(device) << error;
+            EXPECT_EQ(read_file(lock), pid_text(getpid()));
+            device.reset();
+            EXPECT_NE(access(lock.c_str(), F_OK), 0);
+        } else {
+            std::string refusal = c.refusal;
+            refusal.replace(refusal.find("LOCK"), 4, lock);
+            EXPECT_FALSE(device);
+            EXPECT_EQ(error, "serial device " + path + refusal);
+            EXPECT_EQ(read_file(lock), c.held_by);  // someone else's lock is left alone
+        }
+        unlink(lock.c_str());
+        close(master);
+    }
+    kill(living, SIGKILL);
+    waitpid(living, nullptr, 0);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Claiming a serial device against other programs, root included: the
+// UUCP lock file that the common serial tools agree on (LCK..<name> with
+// the holder's PID), and an advisory lock on the open device itself.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// The folder for lock files: /run/lock or /var/lock, the first that exists
+// and that we may write; "" when neither, and then no lock file is made.
+std::string uucp_lock_folder();
+
+// The lock file for a device path (symlinks resolved): LCK..<basename>.
+std::string uucp_lock_file(const std::string& folder, const std::string& real_path);
+
+// Writes our PID into `lock_file`, replacing a lock whose process is gone.
+// Returns "" when ours, else why not (naming the holder's PID).
+std::string take_uucp_lock(const std::string& lock_file, const std::string& device);
+
+// Removes the lock file when it still holds our PID. Async-signal-safe, so
+// that the crash path can use it too.
+void drop_uucp_lock(const char* lock_file);
+
+// flock(LOCK_EX | LOCK_NB) on the open device; "" when ours, else why not.
+std::string take_device_lock(int fd, const std::string& device);
+
+}  // namespace host
