@@ -48,8 +48,6 @@ public:
 
     void byte_sent(std::uint32_t tick, std::uint8_t) override { offered(tick); }
     void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
-    void reply_timed_out(std::uint32_t) override {}
     void job(std::uint32_t tick, bool running) override {
         if (running) abandon_dry_run();  // a job inside the job: not the one measured
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);

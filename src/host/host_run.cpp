@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include "base/format.h"
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -32,15 +34,12 @@ void set_up_drives(pc::DosDrives& drives, const Options& options) {
 }
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
-    char text[320];
-    std::snprintf(
-        text, sizeof text,
+    return base::format(
         "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
         "%.1f s (%u ticks)",
         static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
         static_cast<unsigned long long>(timeouts), static_cast<unsigned long long>(s.drawn_length),
         static_cast<unsigned long long>(s.travel_length), static_cast<double>(us) / 1e6, pc::ticks_at(us));
-    return text;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "host/job_estimate.h"
 
-#include "pc/format.h"
+#include "base/format.h"
 
 namespace host {
 
@@ -47,10 +47,10 @@ std::uint32_t time_left_ticks(const JobEstimate& e, const JobPace& pace) {
 std::string duration_text(std::uint32_t ticks) {
     const std::uint64_t seconds = std::uint64_t{ticks} * 10 / ticks_per_ten_seconds;
     if (seconds >= 3600)
-        return pc::format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+        return base::format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
                           static_cast<unsigned long long>(seconds / 60 % 60),
                           static_cast<unsigned long long>(seconds % 60));
-    return pc::format("%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+    return base::format("%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                       static_cast<unsigned long long>(seconds % 60));
 }
 

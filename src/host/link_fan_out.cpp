@@ -30,4 +30,8 @@ void LinkFanOut::job(std::uint32_t tick, bool running) {
     for (pc::LinkObserver* o : observers_) o->job(tick, running);
 }
 
+void LinkFanOut::board_changed(std::uint32_t tick) {
+    for (pc::LinkObserver* o : observers_) o->board_changed(tick);
+}
+
 }  // namespace host

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "pc/format.h"
+#include "base/format.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -206,7 +206,7 @@ int fputs(const char* text, File* file) {
 int fprintf(File* file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const std::string text = base::vformat(format, args);
     va_end(args);
     for (char c : text)
         if (fputc(static_cast<unsigned char>(c), file) < 0) return -1;

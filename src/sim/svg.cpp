@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/format.h"
+
 namespace sim {
 
 namespace {
@@ -56,14 +58,7 @@ std::int64_t round_scale_length(double limit) {
     return best;
 }
 
-// printf-style into a string as long as the text needs: a text cut short
-// would leave the file broken.
-std::string fmt(const char* format, auto... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
+using base::format;
 
 void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
     out += drawn ? "<g class=\"draw\">\n" : "<g class=\"travel\">\n";
@@ -72,7 +67,7 @@ void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
         out += "<path d=\"M";
         for (std::size_t i = 0; i < run.points.size(); ++i) {
             if (i == 1) out += " L";
-            out += fmt(" %lld %lld", static_cast<long long>(run.points[i].x),
+            out += format(" %lld %lld", static_cast<long long>(run.points[i].x),
                        static_cast<long long>(run.points[i].y));
         }
         out += "\"/>\n";
@@ -83,9 +78,9 @@ void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
 // Two lines above the paper: what came over the wire, and what was drawn.
 std::array<std::string, 2> title_of(const Stats& s) {
     using ull = unsigned long long;
-    return {fmt("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
+    return {format("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
                 ull{s.motion_frames}),
-            fmt("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
+            format("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
                 ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
 }
 
@@ -132,24 +127,24 @@ Layout layout_of(Box box, const std::array<std::string, 2>& title) {
 void append_head(std::string& out, const Layout& l) {
     const double pixels = 1000 / std::max(l.vw, l.vh);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+    out += format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                "viewBox=\"%g %g %g %g\">\n",
                l.vw * pixels, l.vh * pixels, l.vx, l.vy, l.vw, l.vh);
     out += "<style>\n";
-    out += fmt(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
+    out += format(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
                "stroke-linejoin:round}\n", l.line * 1.5);
-    out += fmt(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
+    out += format(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
                l.line * 0.6, l.line * 4, l.line * 3);
-    out += fmt("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
+    out += format("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
     out += "</style>\n";
 }
 
 void append_paper(std::string& out, const Layout& l, const std::array<std::string, 2>& title) {
-    out += fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
+    out += format("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
                "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", l.px, l.py, l.pw, l.ph, l.line * 0.5);
-    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
+    out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
                title[0].c_str());
-    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
+    out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
                title[1].c_str());
 }
 
@@ -157,9 +152,9 @@ void append_scale_bar(std::string& out, const Layout& l) {
     const std::int64_t bar = round_scale_length(l.pw / 4);
     const double y = l.py + l.ph + 1.4 * l.font;
     const double tick = l.font * 0.4;
-    out += fmt("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
+    out += format("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
                "stroke-width=\"%g\"/>\n", l.px, y - tick, tick, static_cast<long long>(bar), -tick, l.line);
-    out += fmt("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
+    out += format("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
                l.px + static_cast<double>(bar) + l.font * 0.5, y + l.font * 0.3, static_cast<long long>(bar));
 }
 
@@ -180,7 +175,7 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
     append_paper(out, l, title);
     // Machine coordinates inside, flipped so that +Y points up the page.
     out += "<g transform=\"scale(1,-1)\">\n";
-    out += fmt("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
+    out += format("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
                "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
     const std::vector<Run> runs = runs_of(drawing);
     append_runs(out, runs, false);
