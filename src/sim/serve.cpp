@@ -1,5 +1,6 @@
 #include "sim/serve.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,10 +27,12 @@ constexpr std::uint64_t svg_interval_us = 1'000'000;
 constexpr std::uint64_t hangup_pause_us = 100'000;
 // Before vanishing after its answer, the device waits until the program has
 // read it: the kernel throws away what the program has not read when the
-// line hangs up. An answer counts as read this long after it was written
-// once the queue is empty (it may not have reached the queue before), and
-// the device gives up waiting after read_patience_us.
-constexpr std::uint64_t answer_settle_us = 20'000;
+// line hangs up. Bytes on their way through the pseudo-terminal reach its
+// queues a moment after they were written, so an answer counts as read
+// only this long after it was written, and the bytes the program sent
+// before it was held are counted this long after: both queues are settled
+// by then. The device gives up waiting for the read after read_patience_us.
+constexpr std::uint64_t settle_us = 20'000;
 constexpr std::uint64_t read_patience_us = 1'000'000;
 // How often the device looks whether its answer has been read.
 constexpr std::uint64_t read_check_us = 5'000;
@@ -48,11 +51,13 @@ struct Server {
     Controller& controller;
     const ServeContext& context;
     PluggedDevice& device;
+    // Vanishing: when, and where the device stands on its way out and back.
     VanishSchedule vanish;
-    bool program_held = false;          // the program's end may not send
-    std::uint64_t last_sent_us = 0;     // when the last byte went to the program
-    std::uint64_t quiet_since_us = never; // cut, with nothing more owed, since then
-    std::uint64_t back_at_us = never;   // while the device is away
+    bool program_held = false;             // the program's end may not send
+    std::uint64_t held_at_us = 0;          // since then
+    std::uint64_t last_sent_us = 0;        // when the last byte went to the program
+    std::uint64_t quiet_since_us = never;  // cut, and owing nothing, since then
+    std::uint64_t back_at_us = never;      // while the device is away
     WirePace pace;
     Garbler garbler;
     std::deque<Outgoing> outgoing;
@@ -120,6 +125,7 @@ bool read_input(Server& s) {
     if (s.vanish.cut() && !s.program_held) {
         hold_program_output(s.device);
         s.program_held = true;
+        s.held_at_us = now;
     }
     if (s.context.frames) std::fflush(s.context.frames);
     return true;
@@ -140,8 +146,9 @@ bool ready_to_vanish(Server& s, std::uint64_t now) {
         return false;
     }
     if (s.quiet_since_us == never) s.quiet_since_us = now;
-    const bool read = unread_by_program(s.device) == 0 && now >= s.last_sent_us + answer_settle_us;
-    return read || now >= s.quiet_since_us + read_patience_us;
+    const bool settled = now >= std::max(s.last_sent_us, s.held_at_us) + settle_us;
+    const bool read = settled && unread_by_program(s.device) == 0;
+    return read || (settled && now >= s.quiet_since_us + read_patience_us);
 }
 
 void vanish_now(Server& s, std::uint64_t now) {
@@ -185,15 +192,20 @@ void refresh_svg(Server& s, std::uint64_t now) {
     s.next_svg_us = now + svg_interval_us;
 }
 
-std::uint64_t next_deadline_us(const Server& s, std::uint64_t now) {
+// The next thing due on the line, or the device's return while it is away.
+std::uint64_t line_deadline_us(const Server& s, std::uint64_t now) {
     if (s.back_at_us != never) return s.back_at_us;
     std::uint64_t deadline = s.controller.next_reply_us();
     if (s.quiet_since_us != never) deadline = std::min(deadline, now + read_check_us);
     if (now < s.paused_until_us) deadline = std::min(deadline, s.paused_until_us);
     else if (!s.output_blocked && !s.outgoing.empty())
         deadline = std::min(deadline, s.outgoing.front().at_us);
-    if (plot_key(s.controller) != s.svg_key) deadline = std::min(deadline, s.next_svg_us);
     return deadline;
+}
+
+std::uint64_t next_deadline_us(const Server& s, std::uint64_t now) {
+    const std::uint64_t deadline = line_deadline_us(s, now);
+    return plot_key(s.controller) != s.svg_key ? std::min(deadline, s.next_svg_us) : deadline;
 }
 
 // Sleeps until input, a signal, the line taking bytes again, or the deadline.
