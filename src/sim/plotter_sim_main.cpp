@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include "sim/controller.h"
-#include "sim/device_link.h"
-#include "sim/pty_port.h"
+#include "sim/hot_plug.h"
 #include "sim/serve.h"
 #include "sim/sim_options.h"
 #include "sim/svg.h"
@@ -57,38 +56,33 @@ std::string stats_line(const sim::Stats& s) {
 }
 
 struct Run {
-    sim::PtyPort port;
+    sim::PluggedDevice device;
     std::FILE* frames = nullptr;
-    bool linked = false;
     int signal_fd = -1;
 };
 
-void tear_down(Run& run, const sim::SimOptions& options) {
-    if (run.linked) sim::remove_device_link(run.port.slave_path, options.link_path);
+void tear_down(Run& run) {
+    sim::pull_out(run.device);
     if (run.frames) std::fclose(run.frames);
-    sim::close_pty(run.port);
     if (run.signal_fd >= 0) close(run.signal_fd);
 }
 
 int serve_run(Run& run, const sim::SimOptions& options) {
     std::string error;
     if ((run.signal_fd = open_signal_fd()) < 0) return fail("cannot take signals");
-    if (!sim::open_pty(run.port, error)) return fail(error);
     if (!options.frames_path.empty() && !(run.frames = std::fopen(options.frames_path.c_str(), "w")))
         return fail("cannot write " + options.frames_path + ": " + std::strerror(errno));
-    if (!options.link_path.empty()) {
-        if (!sim::make_device_link(run.port.slave_path, options.link_path, error)) return fail(error);
-        run.linked = true;
-    }
+    run.device.link_path = options.link_path;
+    if (!sim::plug_in(run.device, error)) return fail(error);
     sim::Controller controller(sim::controller_settings(options));
     // Written once now so that a path that cannot be written shows before the run.
     if (!sim::write_svg(controller.drawing(), controller.stats(), options.svg_path, &error))
         return fail(error);
 
-    std::printf("%s\n", run.port.slave_path.c_str());
+    std::printf("%s\n", run.device.port.slave_path.c_str());
     std::fflush(stdout);
 
-    const int served = sim::serve(controller, {&options, run.port.master, run.signal_fd, run.frames});
+    const int served = sim::serve(controller, {&options, &run.device, run.signal_fd, run.frames});
     const bool saved = sim::write_svg(controller.drawing(), controller.stats(), options.svg_path, &error);
     std::fprintf(stderr, "plotter-sim: %s\n", stats_line(controller.stats()).c_str());
     if (!saved) return fail(error);
@@ -117,6 +111,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     Run run;
     const int code = serve_run(run, options);
-    tear_down(run, options);
+    tear_down(run);
     return code;
 }

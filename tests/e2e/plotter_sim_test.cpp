@@ -189,7 +189,8 @@ TEST(PlotterSim, HelpGoesToStdoutAndExitsZero) {
     EXPECT_EQ(sim.wait_exit(), 0);
     const std::string help = sim.stdout_text();
     for (const char* option : {"--svg", "--frames", "--link", "--step-rate", "--no-answer", "--answer-twice",
-                               "--chatter", "--garble", "--baud-pace", "--version"})
+                               "--chatter", "--garble", "--baud-pace", "--vanish-after", "--vanish-mid-frame",
+                               "--vanish-for", "--vanish-times", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
