@@ -189,6 +189,7 @@ void on_job(std::uint32_t, bool running) {
         host::stop_dry_run();
         return;
     }
+    if (run.sim) run.sim->begin_job();
     if (host::terminal_active()) host::start_dry_run(pc::machine(), run.sim_settings);
 }
 
@@ -216,6 +217,7 @@ std::string open_line() {
         else
             run.clock = std::make_unique<host::RealClock>();
         run.sim_settings.step_rate = o.step_rate;
+        run.sim_settings.keep = sim::Keep::strokes;  // kept only for the picture
         auto line = std::make_unique<host::SimLine>(*run.clock, run.sim_settings);
         run.sim = line.get();
         run.line = std::move(line);
@@ -298,7 +300,9 @@ void finish(const pc::Machine& m) {
     host::stop_dry_run();
     if (run.screen_out.is_open()) run.screen_out << host::screen_dump(m.screen) << std::flush;
     std::string svg_error;
-    if (run.sim && !write_drawing(svg_error)) run.alert = svg_error;
+    // Unless the last command left it as it is, the drawing is written once more.
+    if (run.sim && frames_seen(run.sim->controller()) != run.svg_frames && !write_drawing(svg_error))
+        run.alert = svg_error;
     if (run.trace) run.trace->finish();
     close_line();
     host::terminal_close();

@@ -1,5 +1,5 @@
 // The machine's clock on a real host: CLOCK_MONOTONIC since start, and idle
-// waits that sleep in poll() until the deadline or the line's readiness.
+// waits that sleep to the deadline, or in poll() until the line is ready.
 #pragma once
 
 #include <time.h>

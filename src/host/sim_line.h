@@ -27,6 +27,8 @@ public:
     void close() override {}
 
     const sim::Controller& controller() const { return controller_; }
+    // A job starts on the plotter: see sim::Controller::begin_job.
+    void begin_job() { controller_.begin_job(); }
 
 private:
     struct Incoming {
