@@ -62,14 +62,20 @@ std::string fmt(const char* format, auto... args) {
 void append_strokes(Out& out, const Strokes& strokes, bool drawn) {
     out += drawn ? "<g class=\"draw\">\n" : "<g class=\"travel\">\n";
     std::string path;
-    for (std::size_t i = 0; i < strokes.corners(); ++i) {
-        if (strokes.drawn(i) != drawn) continue;
-        if (strokes.starts(i)) path = "<path d=\"M";
-        else if (strokes.starts(i - 1)) path += " L";
-        path += fmt(" %lld %lld", static_cast<long long>(strokes.corner(i).x),
-                    static_cast<long long>(strokes.corner(i).y));
-        if (i + 1 == strokes.corners() || strokes.starts(i + 1)) out += path + "\"/>\n";
-    }
+    bool open = false;  // a stroke of this kind is being written
+    std::size_t lines = 0;
+    strokes.for_each([&](Point p, bool starts, bool kind) {
+        if (starts) {
+            if (open) out += path + "\"/>\n";
+            open = kind == drawn;
+            path = "<path d=\"M";
+            lines = 0;
+        }
+        if (!open) return;
+        if (!starts && lines++ == 0) path += " L";
+        path += fmt(" %lld %lld", static_cast<long long>(p.x), static_cast<long long>(p.y));
+    });
+    if (open) out += path + "\"/>\n";
     out += "</g>\n";
 }
 
@@ -172,7 +178,7 @@ void render(const Drawing& drawing, const Stats& stats, Out& out) {
     Strokes made;
     const Strokes& strokes = strokes_of(drawing, made);
     Box box;  // starts at the origin, which is always shown
-    for (std::size_t i = 0; i < strokes.corners(); ++i) box.add(strokes.corner(i));
+    strokes.for_each([&](Point p, bool, bool) { box.add(p); });
     const std::array<std::string, 2> title = title_of(stats);
     const Layout l = layout_of(box, title);
 

@@ -258,12 +258,25 @@ TEST(Svg, StrokesKeptAsTheyComeDrawTheSamePicture) {
     // Straight runs were merged: fewer lines than moves.
     const sim::Strokes& kept = strokes.drawing().strokes;
     std::size_t lines = 0;
-    for (std::size_t i = 0; i < kept.corners(); ++i) lines += kept.starts(i) ? 0 : 1;
+    kept.for_each([&](sim::Point, bool starts, bool) { lines += starts ? 0 : 1; });
     EXPECT_LT(lines, moves.drawing().segments.size());
     const std::string svg = sim::render_svg(strokes.drawing(), strokes.stats());
     EXPECT_EQ(svg, sim::render_svg(moves.drawing(), moves.stats()));
     EXPECT_EQ(steps_of_paths(paths_of(svg, "draw")), steps_of_segments(moves.drawing(), true));
     EXPECT_EQ(steps_of_paths(paths_of(svg, "travel")), steps_of_segments(moves.drawing(), false));
+}
+
+// Corners are kept as offsets from the one before; one too far for that
+// (billions of steps away) is kept whole, and the picture is still exact.
+TEST(Svg, FarCornersKeepTheirPlace) {
+    constexpr std::int64_t far = 5'000'000'000;
+    sim::Drawing d;
+    d.segments = {{{0, 0}, {0, 10}, true},       {{0, 10}, {far, 10}, false}, {{far, 10}, {far, 30}, true},
+                  {{far, 30}, {-far, 30}, true}, {{-far, 30}, {-far, 0}, false}};
+    EXPECT_EQ(paths_of(sim::render_svg(d, {}), "draw"),
+              (std::vector<Polyline>{{{0, 0}, {0, 10}}, {{far, 10}, {far, 30}, {-far, 30}}}));
+    EXPECT_EQ(paths_of(sim::render_svg(d, {}), "travel"),
+              (std::vector<Polyline>{{{0, 10}, {far, 10}}, {{-far, 30}, {-far, 0}}}));
 }
 
 // Each job starts a part of the drawing; only the latest kept_jobs parts
