@@ -108,6 +108,8 @@ void Controller::begin_job() {
     Strokes& strokes = drawing_.strokes;
     job_starts_.push_back(moves ? segments_dropped_ + drawing_.segments.size()
                                 : strokes.dropped() + strokes.corners());
+    // The job's part starts at the pen's position now, the last corner.
+    if (!moves) strokes.pin_last();
     if (job_starts_.size() <= kept_jobs) return;
     job_starts_.pop_front();
     ++drawing_.jobs_dropped;
@@ -118,7 +120,7 @@ void Controller::begin_job() {
         segments_dropped_ = first;
     } else if (first > strokes.dropped()) {
         // The oldest kept job starts from the pen's position then: the
-        // corner made before its first.
+        // corner made before its first, pinned there.
         strokes.drop_before(first - 1 - strokes.dropped());
     }
 }

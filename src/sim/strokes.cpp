@@ -38,7 +38,7 @@ void Strokes::add(Point from, Point to, bool drawn) {
         push(from, starts_flag | kind);
     open_ = true;
     Corner& back = corners_.back();
-    if (!(back.flags & (starts_flag | far_flag)) && continues(before_last_, last_, to)) {
+    if (!(back.flags & (starts_flag | far_flag | pinned_flag)) && continues(before_last_, last_, to)) {
         const std::int64_t dx = back.dx + (to.x - last_.x), dy = back.dy + (to.y - last_.y);
         if (fits(dx) && fits(dy)) {
             back.dx = static_cast<std::int32_t>(dx);

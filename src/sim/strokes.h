@@ -28,6 +28,11 @@ public:
     void add(Point from, Point to, bool drawn);
     // Drops everything before corner `first`, which starts a stroke then.
     void drop_before(std::size_t first);
+    // The last corner stays where it is: the next move, even one straight
+    // on, adds a corner, so that the last corner can be cut at later.
+    void pin_last() {
+        if (!corners_.empty()) corners_.back().flags |= pinned_flag;
+    }
 
     std::size_t corners() const { return corners_.size(); }
     // Corners dropped so far from the front.
@@ -47,7 +52,7 @@ public:
     }
 
 private:
-    static constexpr std::uint8_t starts_flag = 1, drawn_flag = 2, far_flag = 4;
+    static constexpr std::uint8_t starts_flag = 1, drawn_flag = 2, far_flag = 4, pinned_flag = 8;
     // Offset from the corner before; a corner too far for it is kept whole
     // in far_ (only a drawing of billions of steps has one).
     struct Corner {

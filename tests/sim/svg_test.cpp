@@ -224,7 +224,9 @@ namespace {
 
 // The frames of a short plot: travel, a pad outline, a staircase, a line
 // that turns back on itself, a travel along X, and the same once more from
-// the far end, so that strokes join and split in every way they can.
+// the far end, so that strokes join and split in every way they can. It
+// ends with a travel the way it starts, so that the next run of it carries
+// that travel straight on.
 std::vector<sim::Frame> mixed_plot() {
     std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8),  motion('2', 16),
                                       motion('3', 16), motion('1', 16), motion('4', 8)};
@@ -233,7 +235,8 @@ std::vector<sim::Frame> mixed_plot() {
         frames.push_back(motion('1', 2));
     }
     for (const auto& f : {motion('4', 10), motion('4', 10), motion('3', 5), motion('6', 1), motion('3', 30),
-                          motion('3', 4), motion('5', 1), motion('2', 7), motion('2', 7)})
+                          motion('3', 4), motion('5', 1), motion('2', 7), motion('2', 7), motion('6', 1),
+                          motion('1', 3)})
         frames.push_back(f);
     return frames;
 }
