@@ -90,7 +90,7 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     // The child's pieces last until it _exits, which runs no destructors.
     auto* clock = new pc::VirtualClock;
     clock->advance_us(m.clock->now_us());
-    auto* line = new SimLine(*clock, settings);
+    auto* line = new SimLine(*clock, sim::counting_only(settings));
     line->configure(m.uart.settings());
     m.clock = clock;
     m.uart.attach(line);

@@ -133,7 +133,10 @@ void HostRun::stop_for_signal(int sig) {
 // --- setting up, running, finishing ----------------------------------------
 
 std::string HostRun::open_line() {
-    if (options_.simulate) sim_settings_.step_rate = options_.step_rate;
+    if (options_.simulate) {
+        sim_settings_.step_rate = options_.step_rate;
+        sim_settings_.keep = sim::Keep::strokes;  // all the SVG needs
+    }
     auto on_gone = [this] {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
         tell_operator("serial device " + options_.serial + " went away; nothing reaches the plotter now");
@@ -153,6 +156,10 @@ void HostRun::set_up_machine() {
     machine_.keyboard = &keyboard_;
     machine_.on_idle = [this] { on_idle(); };
     set_up_drives(machine_.drives, options_);
+    if (line_.sim) {
+        sim_jobs_.emplace(*line_.sim);
+        behind_status_.add(&*sim_jobs_);
+    }
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
     if (!options_.headless) {
@@ -182,8 +189,9 @@ int HostRun::run_program() {
 void HostRun::finish() {
     stop_dry_run();
     files_.write_screen(machine_.screen);
+    // Unless the last command left it as it is, the drawing is written once more.
     std::string svg_error;
-    if (line_.sim && !drawing_.write(line_.sim->controller(), svg_error)) alert_ = svg_error;
+    if (line_.sim && !drawing_.write_if_changed(line_.sim->controller(), svg_error)) alert_ = svg_error;
     files_.finish_trace();
     line_.line->close();
     terminal_close();

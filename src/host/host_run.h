@@ -23,6 +23,7 @@
 #include "host/options.h"
 #include "host/run_files.h"
 #include "host/run_line.h"
+#include "host/sim_line.h"
 #include "host/status_throttle.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
@@ -79,6 +80,7 @@ private:
     StatusThrottle status_shown_;
     HostKeyboard keyboard_;
     pc::Machine machine_;
+    std::optional<SimJobStarts> sim_jobs_;  // under --simulate
     std::optional<DryRunLauncher> dry_run_;
 };
 

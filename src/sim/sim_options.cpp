@@ -175,6 +175,7 @@ Settings controller_settings(const SimOptions& options) {
     s.answer = !options.no_answer;
     s.answers_per_frame = options.answer_twice ? 2 : 1;
     s.chatter_after_us = options.chatter ? chatter_after_us : 0;
+    s.keep = Keep::strokes;  // kept only for the picture
     return s;
 }
 
