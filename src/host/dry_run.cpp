@@ -57,12 +57,12 @@ public:
 
 private:
     void offered(std::uint32_t tick) {
-        if (boundary_.offer()) frame_ticks_.push_back(tick - start_tick_);
+        if (boundary_.offer()) frame_ticks_.add(tick - start_tick_);
     }
 
     std::uint32_t start_tick_;
     FrameBoundary boundary_;
-    std::vector<std::uint32_t> frame_ticks_;
+    FrameTickLog frame_ticks_;
 };
 
 // The plot job reads no key; should anything ask, the dry run is over.
