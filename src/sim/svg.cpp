@@ -1,10 +1,10 @@
 #include "sim/svg.h"
 
+#include "files/replace_file.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace sim {
 
@@ -193,24 +193,10 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
 
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
                std::string* error) {
-    const std::string text = render_svg(drawing, stats);
-    const std::string temporary = path + ".tmp";
-    auto fail = [&](const std::string& what, int code) {
-        if (error) *error = "cannot write " + what + ": " + std::strerror(code);
-        std::remove(temporary.c_str());
-        return false;
-    };
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(path, errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int write_errno = errno;
-    if (!written) {
-        std::fclose(file);
-        return fail(path, write_errno);
-    }
-    if (std::fclose(file) != 0) return fail(path, errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return fail(path, errno);
-    return true;
+    std::string reason;
+    if (files::replace_file(path, render_svg(drawing, stats), reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 }  // namespace sim
