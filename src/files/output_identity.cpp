@@ -16,27 +16,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a name stands for: a regular file by its device and inode, or an
-// entry not made yet by its folder's device and inode and its own name.
+// What a name stands for: a regular file by its device and inode, and the
+// entry it is (or will be) by its folder's device and inode and its name.
 struct FileKey {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
-    std::string name;  // of the entry not made yet
+    dev_t folder_device = 0;
+    ino_t folder_inode = 0;
+    std::string name;
 };
 
 // Nothing for a device, a FIFO, a folder or a name whose folder is not
 // there: none of them is a file that a write could destroy.
 std::optional<FileKey> key_of(const std::string& path) {
+    FileKey key;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return std::nullopt;
-        return FileKey{true, st.st_dev, st.st_ino, {}};
+        key = {true, st.st_dev, st.st_ino, 0, 0, {}};
     }
     const fs::path target = resolve_links(path).path;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-    return FileKey{false, st.st_dev, st.st_ino, target.filename().string()};
+    if (::stat(folder.c_str(), &st) != 0) return key.exists ? std::optional(key) : std::nullopt;
+    key.folder_device = st.st_dev;
+    key.folder_inode = st.st_ino;
+    key.name = target.filename().string();
+    return key;
 }
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
@@ -45,12 +51,16 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     });
 }
 
+// A file not made yet is the same as one that a name matched ignoring case
+// finds once it is made.
 bool same_file(const NamedFile& a, const NamedFile& b) {
     const std::optional<FileKey> ka = key_of(a.path), kb = key_of(b.path);
-    if (!ka || !kb || ka->exists != kb->exists || ka->device != kb->device || ka->inode != kb->inode)
+    if (!ka || !kb) return false;
+    if (ka->exists && kb->exists) return ka->device == kb->device && ka->inode == kb->inode;
+    if (ka->folder_device != kb->folder_device || ka->folder_inode != kb->folder_inode || ka->name.empty())
         return false;
-    if (ka->exists) return true;
-    return ka->name == kb->name || ((a.any_case || b.any_case) && same_ignoring_case(ka->name, kb->name));
+    if (a.any_case || b.any_case) return same_ignoring_case(ka->name, kb->name);
+    return !ka->exists && !kb->exists && ka->name == kb->name;
 }
 
 std::string clash(const NamedFile& output, const NamedFile& other) {

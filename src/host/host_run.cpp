@@ -243,7 +243,7 @@ void HostRun::check_outputs() {
     const std::vector<pc::WriteFault>& faults = machine_.write_faults;
     for (; write_faults_seen_ < faults.size(); ++write_faults_seen_) {
         const pc::WriteFault& fault = faults[write_faults_seen_];
-        output_failed("cannot write " + fault.host_path + ": " + std::strerror(fault.error));
+        output_failed("cannot write log file " + fault.host_path + ": " + std::strerror(fault.error));
     }
 }
 

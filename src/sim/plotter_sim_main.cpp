@@ -4,9 +4,11 @@
 #include <cstring>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "files/output_identity.h"
 #include "sim/controller.h"
 #include "sim/device_link.h"
 #include "sim/pty_port.h"
@@ -19,9 +21,27 @@ namespace {
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int code = exit_failure) {
     std::fprintf(stderr, "plotter-sim: %s\n", message.c_str());
-    return exit_failure;
+    return code;
+}
+
+// The drawing and the frame record are checked before anything is made or
+// written: neither may be the other, and both must be writable.
+std::string outputs_refusal(const sim::SimOptions& options) {
+    std::vector<files::NamedFile> outputs = {{"--svg", options.svg_path}};
+    if (!options.frames_path.empty()) outputs.push_back({"--frames", options.frames_path});
+    if (std::string clash = files::clashing_files(outputs, {}); !clash.empty()) return clash;
+    for (const files::NamedFile& out : outputs)
+        if (std::string reason = files::write_refusal(out.path); !reason.empty())
+            return "cannot write " + out.path + ": " + reason;
+    return {};
+}
+
+// What was printed on standard output must have reached it.
+int output_written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    return fail(std::string("cannot write the standard output: ") + std::strerror(errno));
 }
 
 // The signals that end a run; taken through a descriptor so that the loop
@@ -63,6 +83,18 @@ struct Run {
     int signal_fd = -1;
 };
 
+// The frame record, closed: every line of it must have been written.
+bool close_frames(Run& run, const std::string& path, std::string& error) {
+    errno = 0;
+    const bool written = std::fflush(run.frames) == 0 && !std::ferror(run.frames);
+    const int code = errno;
+    const bool closed = std::fclose(run.frames) == 0;
+    run.frames = nullptr;
+    if (written && closed) return true;
+    error = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write error");
+    return false;
+}
+
 void tear_down(Run& run, const sim::SimOptions& options) {
     if (run.linked) sim::remove_device_link(run.port.slave_path, options.link_path);
     if (run.frames) std::fclose(run.frames);
@@ -73,13 +105,15 @@ void tear_down(Run& run, const sim::SimOptions& options) {
 int serve_run(Run& run, const sim::SimOptions& options) {
     std::string error;
     if ((run.signal_fd = open_signal_fd()) < 0) return fail("cannot take signals");
+    if (error = outputs_refusal(options); !error.empty()) return fail(error, exit_usage);
     if (!sim::open_pty(run.port, error)) return fail(error);
-    if (!options.frames_path.empty() && !(run.frames = std::fopen(options.frames_path.c_str(), "w")))
-        return fail("cannot write " + options.frames_path + ": " + std::strerror(errno));
     if (!options.link_path.empty()) {
         if (!sim::make_device_link(run.port.slave_path, options.link_path, error)) return fail(error);
         run.linked = true;
     }
+    // Only now, with the start good, is the record made or emptied.
+    if (!options.frames_path.empty() && !(run.frames = std::fopen(options.frames_path.c_str(), "w")))
+        return fail("cannot write " + options.frames_path + ": " + std::strerror(errno));
     sim::Controller controller(sim::controller_settings(options));
     // Written once now so that a path that cannot be written shows before the run.
     if (!sim::write_svg(controller.drawing(), controller.stats(), options.svg_path, &error))
@@ -89,11 +123,13 @@ int serve_run(Run& run, const sim::SimOptions& options) {
     std::fflush(stdout);
 
     const int served = sim::serve(controller, {&options, run.port.master, run.signal_fd, run.frames});
+    std::string frames_error;
     const bool saved = sim::write_svg(controller.drawing(), controller.stats(), options.svg_path, &error);
     std::fprintf(stderr, "plotter-sim: %s\n", stats_line(controller.stats()).c_str());
-    if (!saved) return fail(error);
-    if (run.frames && std::fflush(run.frames) != 0) return fail("cannot write " + options.frames_path);
-    return served;
+    const bool recorded = !run.frames || close_frames(run, options.frames_path, frames_error);
+    if (!saved) fail(error);
+    if (!recorded) fail(frames_error);
+    return saved && recorded ? served : exit_failure;
 }
 
 }  // namespace
@@ -108,11 +144,11 @@ int main(int argc, char** argv) {
     const sim::SimOptions& options = *parsed.options;
     if (options.help) {
         std::fputs(sim::sim_usage().c_str(), stdout);
-        return 0;
+        return output_written();
     }
     if (options.version) {
         std::printf("plotter-sim %s\n", PLOTTER_VERSION);
-        return 0;
+        return output_written();
     }
     std::signal(SIGPIPE, SIG_IGN);
     Run run;
