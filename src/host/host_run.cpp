@@ -152,12 +152,13 @@ std::string HostRun::open_line() {
     return open_run_line(options_, sim_settings_, on_gone, line_);
 }
 
+// The drawing first: written now, so that a path that cannot be written
+// shows at once, before the trace and the screen file are emptied.
 std::string HostRun::open_outputs() {
+    if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
     if (std::string error = files_.open(options_); !error.empty()) return error;
     // Told of the link after the status and the reports.
     behind_status_.add(files_.trace());
-    // Written now, so that a path that cannot be written shows at once.
-    if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
     return {};
 }
 
