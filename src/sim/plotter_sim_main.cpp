@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "files/output_file.h"
 #include "files/output_identity.h"
 #include "sim/controller.h"
 #include "sim/device_link.h"
@@ -26,12 +27,16 @@ int fail(const std::string& message, int code = exit_failure) {
     return code;
 }
 
-// The drawing and the frame record are checked before anything is made or
-// written: neither may be the other, and both must be writable.
-std::string outputs_refusal(const sim::SimOptions& options) {
+// The drawing and the frame record, checked before anything is made or
+// written: neither may be the other (a bad command line, exit status 2),
+// and both must be writable (exit status 1, as any other failure to write).
+std::vector<files::NamedFile> outputs_of(const sim::SimOptions& options) {
     std::vector<files::NamedFile> outputs = {{"--svg", options.svg_path}};
     if (!options.frames_path.empty()) outputs.push_back({"--frames", options.frames_path});
-    if (std::string clash = files::clashing_files(outputs, {}); !clash.empty()) return clash;
+    return outputs;
+}
+
+std::string write_refusal(const std::vector<files::NamedFile>& outputs) {
     for (const files::NamedFile& out : outputs)
         if (std::string reason = files::write_refusal(out.path); !reason.empty())
             return "cannot write " + out.path + ": " + reason;
@@ -78,20 +83,37 @@ std::string stats_line(const sim::Stats& s) {
 
 struct Run {
     sim::PtyPort port;
+    // The frame record, as the stream the server writes, over a file that
+    // keeps the reason of a write that failed.
+    files::OutputFile frames_file;
     std::FILE* frames = nullptr;
     bool linked = false;
     int signal_fd = -1;
 };
 
+ssize_t write_frames(void* cookie, const char* bytes, std::size_t size) {
+    auto* file = static_cast<files::OutputFile*>(cookie);
+    file->sputn(bytes, static_cast<std::streamsize>(size));
+    file->pubsync();
+    if (file->error() == 0) return static_cast<ssize_t>(size);
+    errno = file->error();
+    return -1;
+}
+
+bool open_frames(Run& run, const std::string& path, std::string& error) {
+    if (!run.frames_file.open(path, error)) return false;
+    run.frames = fopencookie(&run.frames_file, "w", {nullptr, write_frames, nullptr, nullptr});
+    if (run.frames) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
 // The frame record, closed: every line of it must have been written.
 bool close_frames(Run& run, const std::string& path, std::string& error) {
-    errno = 0;
-    const bool written = std::fflush(run.frames) == 0 && !std::ferror(run.frames);
-    const int code = errno;
-    const bool closed = std::fclose(run.frames) == 0;
+    std::fclose(run.frames);
     run.frames = nullptr;
-    if (written && closed) return true;
-    error = "cannot write " + path + ": " + (code != 0 ? std::strerror(code) : "write error");
+    if (run.frames_file.close()) return true;
+    error = "cannot write " + path + ": " + std::strerror(run.frames_file.error());
     return false;
 }
 
@@ -105,15 +127,17 @@ void tear_down(Run& run, const sim::SimOptions& options) {
 int serve_run(Run& run, const sim::SimOptions& options) {
     std::string error;
     if ((run.signal_fd = open_signal_fd()) < 0) return fail("cannot take signals");
-    if (error = outputs_refusal(options); !error.empty()) return fail(error, exit_usage);
+    const std::vector<files::NamedFile> outputs = outputs_of(options);
+    if (error = files::clashing_files(outputs, {}); !error.empty()) return fail(error, exit_usage);
+    if (error = write_refusal(outputs); !error.empty()) return fail(error);
     if (!sim::open_pty(run.port, error)) return fail(error);
     if (!options.link_path.empty()) {
         if (!sim::make_device_link(run.port.slave_path, options.link_path, error)) return fail(error);
         run.linked = true;
     }
     // Only now, with the start good, is the record made or emptied.
-    if (!options.frames_path.empty() && !(run.frames = std::fopen(options.frames_path.c_str(), "w")))
-        return fail("cannot write " + options.frames_path + ": " + std::strerror(errno));
+    if (!options.frames_path.empty() && !open_frames(run, options.frames_path, error))
+        return fail("cannot write " + options.frames_path + ": " + error);
     sim::Controller controller(sim::controller_settings(options));
     // Written once now so that a path that cannot be written shows before the run.
     if (!sim::write_svg(controller.drawing(), controller.stats(), options.svg_path, &error))
