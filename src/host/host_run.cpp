@@ -10,7 +10,6 @@
 #include "board/plot_job.h"
 #include "console/main_program.h"
 #include "host/job_progress.h"
-#include "files/output_identity.h"
 #include "host/monotonic_time.h"
 #include "host/run_paths.h"
 #include "host/signals.h"
@@ -82,6 +81,7 @@ void HostRun::on_idle() {
     const std::uint32_t tick = now_tick();
     if (tick == drawn_tick_) return;
     drawn_tick_ = tick;
+    check_outputs(false);
     draw_terminal(false);
 }
 
@@ -89,7 +89,7 @@ void HostRun::before_key_read() {
     take_turn();
     reports_.next_command();
     write_drawing_if_changed();
-    check_outputs();
+    check_outputs(true);
     draw_terminal(true);
 }
 
@@ -203,7 +203,7 @@ void HostRun::finish() {
     std::string svg_error;
     if (line_.sim && !drawing_.write(line_.sim->controller(), svg_error)) output_failed(svg_error);
     if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
-    check_outputs();
+    check_outputs(false);
     line_.line->close();
     terminal_close();
     // What the status row showed is gone with the terminal: say it again.
@@ -239,8 +239,11 @@ void HostRun::output_failed(const std::string& message) {
     tell_operator(message);
 }
 
-void HostRun::check_outputs() {
-    if (std::string error = files_.flush_trace(); !error.empty()) output_failed(error);
+// Cheap without `flush`: it runs on every tick of a job, so that a failed
+// write is told when it happens, not when the job is over.
+void HostRun::check_outputs(bool flush) {
+    if (std::string error = flush ? files_.flush_trace() : files_.trace_fault(); !error.empty())
+        output_failed(error);
     const std::vector<pc::WriteFault>& faults = machine_.write_faults;
     for (; write_faults_seen_ < faults.size(); ++write_faults_seen_) {
         const pc::WriteFault& fault = faults[write_faults_seen_];

@@ -78,8 +78,9 @@ private:
     void tell_operator(const std::string& message);
     // An output that could not be written: told once, and the exit status says so.
     void output_failed(const std::string& message);
-    // Looks for writes of the trace and of the program's files that failed.
-    void check_outputs();
+    // Looks for writes of the trace and of the program's files that failed;
+    // `flush`: writes out what the trace holds first.
+    void check_outputs(bool flush);
 
     Options options_;
     sim::Settings sim_settings_;  // the simulated plotter's, and the dry run's

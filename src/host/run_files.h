@@ -30,7 +30,9 @@ public:
 
     // The trace, or nullptr without --trace.
     TraceFile* trace() const { return trace_.get(); }
-    // Flushes the trace. A one-line reason, once, when a write of it failed.
+    // A one-line reason, once, when a write of the trace has failed.
+    std::string trace_fault();
+    // Flushes the trace; then as trace_fault().
     std::string flush_trace();
     // Writes what the trace still holds and closes it; a reason as above.
     std::string finish_trace();
@@ -39,8 +41,6 @@ public:
     std::string write_screen(const pc::TextScreen& screen);
 
 private:
-    std::string trace_fault();
-
     std::string trace_path_;
     files::OutputFile trace_file_;
     std::ostream trace_out_{&trace_file_};
