@@ -62,7 +62,10 @@ mode_t mode_for(const fs::path& target) {
 bool write_by_rename(const std::string& path, const fs::path& target, std::string_view text,
                      std::string& error) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    const std::string name = (folder / hidden).string();
     std::vector<char> temporary(name.begin(), name.end());
     temporary.push_back('\0');
     const int fd = ::mkstemp(temporary.data());

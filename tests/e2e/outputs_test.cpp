@@ -4,6 +4,8 @@
 // terminal and the current folder are checked before anything else.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -77,6 +79,23 @@ TEST(Outputs, BadStartChangesNoFile) {
         EXPECT_EQ(f.err, "plotter: " + c.message + "\n");
         EXPECT_EQ(snapshot(dir), before) << c.message;
     }
+}
+
+// A folder the operator may not write to refuses the start before the old
+// trace in the next folder is emptied. (Root may write anywhere.)
+TEST(Outputs, UnwritableFolderRefusesTheStart) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+    const e2e::TempDir dir;
+    fill(dir);
+    fs::create_directory(dir.file("locked"));
+    fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    const Folder before = snapshot(dir);
+    const e2e::Finished f =
+        e2e::run(plotter({"--simulate", "--headless", "--trace", "t.txt", "--screen", "locked/s.txt"}), dir.path());
+    fs::permissions(dir.file("locked"), fs::perms::owner_all);
+    EXPECT_EQ(f.exit_code, 2);
+    EXPECT_EQ(f.err, "plotter: cannot write screen file locked/s.txt: Permission denied\n");
+    EXPECT_EQ(snapshot(dir), before);
 }
 
 TEST(Outputs, DeletedCurrentFolderIsToldNotACrash) {
