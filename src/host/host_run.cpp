@@ -1,17 +1,18 @@
 #include "host/host_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-
-#include "base/format.h"
+#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
+#include "base/format.h"
 #include "board/plot_job.h"
 #include "console/main_program.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
+#include "host/run_paths.h"
 #include "host/signals.h"
 #include "host/stop_frame.h"
 #include "host/terminal.h"
@@ -24,14 +25,6 @@ namespace {
 // megabytes; a board file that is one endless line (a device, say) ends
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
-
-void set_up_drives(pc::DosDrives& drives, const Options& options) {
-    const std::filesystem::path here = std::filesystem::current_path();
-    drives.map_drive('D', here);
-    drives.set_current(here);
-    for (const DriveMapping& d : options.drives) drives.map_drive(d.letter, std::filesystem::absolute(d.folder));
-    if (!options.board.empty()) drives.redirect(board::board_file, std::filesystem::absolute(options.board));
-}
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
     return base::format(
@@ -52,26 +45,32 @@ int usage_error(const std::string& message) {
 HostRun::HostRun(const Options& options)
     : options_(options),
       drawing_(options.svg),
+      reports_([this](const std::string& message) { tell_operator(message); }, options.headless,
+               [this] { return line_.line && line_.line->gone(); }),
       keyboard_(
           options.keys, [this] { before_key_read(); }, [this](KeyBytes& keys) { wait_for_keys(keys); }) {}
 
+// Nothing of the operator's is touched before the start has succeeded: the
+// checks come first, then the line and the terminal, and only then are the
+// output files created or emptied.
 int HostRun::run() {
-    if (std::string error; !options_.headless && !terminal_available(error)) return usage_error(error);
-    if (std::string error = files_.open(options_); !error.empty()) return usage_error(error);
-    behind_status_.add(files_.trace());
+    if (std::string error = start_refusal(); !error.empty()) return usage_error(error);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     set_up_machine();
     pc::MachineScope scope(machine_);
-    if (!options_.headless) {
-        std::string error;
-        if (!terminal_open(error)) {
-            line_.line->close();
-            return usage_error(error);
-        }
+    std::string error;
+    if (!options_.headless && !terminal_open(error)) {
+        line_.line->close();
+        return usage_error(error);
+    }
+    if (error = open_outputs(); !error.empty()) {
+        terminal_close();
+        line_.line->close();
+        return usage_error(error);
     }
     const int code = run_program();
     finish();
-    return code;
+    return exit_status(code);
 }
 
 // --- the hooks --------------------------------------------------------------
@@ -81,14 +80,16 @@ void HostRun::on_idle() {
     const std::uint32_t tick = now_tick();
     if (tick == drawn_tick_) return;
     drawn_tick_ = tick;
+    check_outputs(false);
     draw_terminal(false);
 }
 
 void HostRun::before_key_read() {
     take_turn();
-    draw_terminal(true);
+    reports_.next_command();
     write_drawing_if_changed();
-    if (TraceFile* trace = files_.trace()) trace->flush();
+    check_outputs(true);
+    draw_terminal(true);
 }
 
 void HostRun::wait_for_keys(KeyBytes& keys) {
@@ -132,6 +133,15 @@ void HostRun::stop_for_signal(int sig) {
 
 // --- setting up, running, finishing ----------------------------------------
 
+std::string HostRun::start_refusal() const {
+    if (std::string error = current_folder_refusal(); !error.empty()) return error;
+    if (std::string error; !options_.headless && !terminal_available(error)) return error;
+    pc::DosDrives drives;
+    set_up_drives(drives, options_);
+    if (std::string error = output_clash(options_, drives); !error.empty()) return error;
+    return RunFiles::check(options_);
+}
+
 std::string HostRun::open_line() {
     if (options_.simulate) {
         sim_settings_.step_rate = options_.step_rate;
@@ -141,10 +151,16 @@ std::string HostRun::open_line() {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
         tell_operator("serial device " + options_.serial + " went away; nothing reaches the plotter now");
     };
-    if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
-        return error;
-    // Written now, so that a path that cannot be written shows at once.
+    return open_run_line(options_, sim_settings_, on_gone, line_);
+}
+
+// The drawing first: written now, so that a path that cannot be written
+// shows at once, before the trace and the screen file are emptied.
+std::string HostRun::open_outputs() {
     if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
+    if (std::string error = files_.open(options_); !error.empty()) return error;
+    // Told of the link after the status and the reports.
+    behind_status_.add(files_.trace());
     return {};
 }
 
@@ -155,6 +171,7 @@ void HostRun::set_up_machine() {
     machine_.observer = &status_;
     machine_.keyboard = &keyboard_;
     machine_.on_idle = [this] { on_idle(); };
+    behind_status_.add(&reports_);
     set_up_drives(machine_.drives, options_);
     if (line_.sim) {
         sim_jobs_.emplace(*line_.sim);
@@ -180,7 +197,7 @@ int HostRun::run_program() {
     } catch (const std::exception& e) {
         if (in_dry_run()) abandon_dry_run();
         send_stop_frame(*line_.line, *line_.clock, &status_);
-        alert_ = std::string("stopped after an internal error: ") + e.what();
+        tell_operator(std::string("stopped after an internal error: ") + e.what());
         return exit_failure;
     }
 }
@@ -188,14 +205,17 @@ int HostRun::run_program() {
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void HostRun::finish() {
     stop_dry_run();
-    files_.write_screen(machine_.screen);
+    if (std::string error = files_.write_screen(machine_.screen); !error.empty()) output_failed(error);
     // Unless the last command left it as it is, the drawing is written once more.
     std::string svg_error;
-    if (line_.sim && !drawing_.write_if_changed(line_.sim->controller(), svg_error)) alert_ = svg_error;
-    files_.finish_trace();
+    if (line_.sim && !drawing_.write_if_changed(line_.sim->controller(), svg_error)) output_failed(svg_error);
+    if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
+    check_outputs(false);
     line_.line->close();
     terminal_close();
-    if (!options_.headless && !alert_.empty()) std::cerr << "plotter: " << alert_ << '\n';
+    // What the status row showed is gone with the terminal: say it again.
+    if (!options_.headless)
+        for (const std::string& message : told_) std::cerr << "plotter: " << message << '\n';
     if (line_.sim)
         std::cerr << "plotter: "
                   << statistics_line(line_.sim->controller().stats(), status_.counts().timeouts,
@@ -207,11 +227,35 @@ void HostRun::finish() {
 
 std::uint32_t HostRun::now_tick() const { return pc::ticks_at(line_.clock->now_us()); }
 
-// Once per message: on stderr when headless, on the status row otherwise.
+int HostRun::exit_status(int code) const {
+    const bool ran = code == exit_success || code == exit_keys_ran_out;
+    return ran && output_failed_ ? exit_output_failed : code;
+}
+
+// On stderr when headless, on the status row (or title) otherwise.
 void HostRun::tell_operator(const std::string& message) {
-    if (message == alert_) return;
     alert_ = message;
+    if (std::find(told_.begin(), told_.end(), message) == told_.end()) told_.push_back(message);
     if (options_.headless) std::cerr << "plotter: " << message << '\n';
+    draw_terminal(true);
+}
+
+void HostRun::output_failed(const std::string& message) {
+    output_failed_ = true;
+    if (std::find(told_.begin(), told_.end(), message) != told_.end()) return;
+    tell_operator(message);
+}
+
+// Cheap without `flush`: it runs on every tick of a job, so that a failed
+// write is told when it happens, not when the job is over.
+void HostRun::check_outputs(bool flush) {
+    if (std::string error = flush ? files_.flush_trace() : files_.trace_fault(); !error.empty())
+        output_failed(error);
+    const std::vector<pc::WriteFault>& faults = machine_.write_faults;
+    for (; write_faults_seen_ < faults.size(); ++write_faults_seen_) {
+        const pc::WriteFault& fault = faults[write_faults_seen_];
+        output_failed("cannot write log file " + fault.host_path + ": " + std::strerror(fault.error));
+    }
 }
 
 void HostRun::draw_terminal(bool about_to_wait) {
@@ -225,7 +269,7 @@ void HostRun::draw_terminal(bool about_to_wait) {
 // After every command: the program is about to wait for a key.
 void HostRun::write_drawing_if_changed() {
     if (!line_.sim) return;
-    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) tell_operator(error);
+    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) output_failed(error);
 }
 
 }  // namespace host

@@ -34,4 +34,8 @@ void LinkFanOut::board_changed(std::uint32_t tick) {
     for (pc::LinkObserver* o : observers_) o->board_changed(tick);
 }
 
+void LinkFanOut::message(std::uint32_t tick, const char* text) {
+    for (pc::LinkObserver* o : observers_) o->message(tick, text);
+}
+
 }  // namespace host

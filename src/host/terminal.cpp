@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/signals.h"
+#include "host/terminal_check.h"
 #include "host/terminal_colours.h"
 #include "pc/cp866.h"
 
@@ -190,9 +191,11 @@ void follow_resize() {
 }  // namespace
 
 bool terminal_available(std::string& error) {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return true;
-    error = "standard input and output must be a terminal (or use --headless)";
-    return false;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal (or use --headless)";
+        return false;
+    }
+    return terminal_describes_screen(error);
 }
 
 bool terminal_open(std::string& error) {
@@ -264,7 +267,7 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
         if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
         refresh();
     }
-    show_title(own_row ? std::string() : status);
+    show_title(own_row ? std::string() : joined(status, alert));
 }
 
 KeyWait terminal_wait_keys(KeyBytes& keys) {
@@ -285,14 +288,19 @@ KeyWait terminal_wait_keys(KeyBytes& keys) {
     return keys.size() > before ? KeyWait::keys : KeyWait::woken;
 }
 
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) return first + second;
+    return first + " | " + second;
+}
+
+// An alert shows wherever the status shows (row or title), and on the row
+// that covers the screen's last line when there is no row to spare.
 std::string status_row_text(int rows, int cols, const std::string& status, const std::string& alert) {
     std::string text;
     if (rows < pc::screen_rows || cols < pc::screen_cols)
         text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) +
                " is smaller than the 80x25 screen";
-    const std::string& detail = rows > pc::screen_rows ? status : alert;
-    if (!detail.empty()) text += (text.empty() ? "" : " | ") + detail;
-    return text;
+    return joined(text, rows > pc::screen_rows ? joined(status, alert) : alert);
 }
 
 std::string title_sequence(const std::string& text) {

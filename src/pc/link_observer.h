@@ -22,6 +22,8 @@ public:
     virtual void job(std::uint32_t, bool /*running*/) {}
     // The board file changed while the job read it; the job stopped there.
     virtual void board_changed(std::uint32_t) {}
+    // The program printed a message of its own (code page 866, as printed).
+    virtual void message(std::uint32_t, const char* /*text*/) {}
 };
 
 }  // namespace pc

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
 #include "base/format.h"
+#include "files/replace_file.h"
 
 namespace sim {
 
@@ -204,32 +203,16 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
 
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
                std::string* error) {
-    const std::string temporary = path + ".tmp";
-    auto fail = [&](const std::string& what, int code) {
-        if (error) *error = "cannot write " + what + ": " + std::strerror(code);
-        std::remove(temporary.c_str());
-        return false;
+    std::string reason;
+    const files::Producer produce = [&](const files::Writer& write) {
+        Out out;
+        out.flush = [&](const std::string& text) { write(text); };
+        render(drawing, stats, out);
+        write(out.text);
     };
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(path, errno);
-    bool written = true;
-    int write_errno = 0;
-    Out out;
-    out.flush = [&](const std::string& text) {
-        if (written && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-            written = false;
-            write_errno = errno;
-        }
-    };
-    render(drawing, stats, out);
-    out.flush(out.text);
-    if (!written) {
-        std::fclose(file);
-        return fail(path, write_errno);
-    }
-    if (std::fclose(file) != 0) return fail(path, errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return fail(path, errno);
-    return true;
+    if (files::replace_file(path, produce, reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 }  // namespace sim
