@@ -24,7 +24,7 @@ using OptionEntry = cli::OptionEntry<Options>;
 
 std::string set_keys(Options& o, const std::string& list) {
     std::string error;
-    parse_key_list(list, o.keys, error);
+    parse_key_list(list, o.keys, &o.timed_keys, error);
     return error;
 }
 
