@@ -24,6 +24,9 @@ namespace {
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
 
+// How often the menu's wait for a key looks at the clock.
+constexpr int menu_clock_turn_ms = 1000;
+
 void set_up_drives(pc::DosDrives& drives, const Options& options) {
     const std::filesystem::path here = std::filesystem::current_path();
     drives.map_drive('D', here);
@@ -106,7 +109,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys)) {
+        switch (terminal_wait_keys(keys, menu_clock_turn_ms)) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -114,6 +117,9 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
             case KeyWait::woken:
                 break;
         }
+        // Reading the clock now and then keeps what a stop of the process
+        // takes out of the program's time to the stop itself.
+        line_.clock->now_us();
         take_turn();
         draw_terminal(true);
     }
@@ -143,7 +149,7 @@ void HostRun::stop_for_signal(int sig) {
 // --- pausing and ending a command ------------------------------------------
 
 void HostRun::take_command_keys() {
-    if (!keyboard_.command_running()) return;
+    if (machine_.commands_running == 0) return;
     if (terminal_active()) {
         KeyBytes typed;
         if (terminal_wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);

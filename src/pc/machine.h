@@ -49,6 +49,8 @@ struct Machine {
     // Called now and then while the program works without waiting (every
     // 64 KiB a file reads): the host looks at its signals.
     std::function<void()> on_busy;
+    // Above 0 while a command chosen at the menu runs (pc::CommandScope).
+    int commands_running = 0;
 };
 
 Machine& machine();
