@@ -135,8 +135,12 @@ void HostRun::take_turn() {
 }
 
 void HostRun::between_frames() {
-    if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
+    stop_if_signalled();
     take_command_keys();
+}
+
+void HostRun::stop_if_signalled() {
+    if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
 }
 
 void HostRun::stop_for_signal(int sig) {
@@ -190,14 +194,14 @@ void HostRun::hold_command() {
     pause_asked_ = false;
     HeldClock& clock = *line_.clock;
     note("paused by the operator");
+    if (options_.headless) std::cerr << "plotter: paused after frame " << status_.counts().frames << '\n';
     const bool lifted = pen_.pen_down() && !line_.line->gone();
     if (lifted) {
         note("host: pen up for the pause");
-        send_host_motion(*line_.line, clock, &status_,
-                         plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift,
-                                                                     plotter::speed)));
+        const plotter::EncodedFrame lift =
+            plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
+        send_host_motion(*line_.line, clock, &status_, lift, [this] { stop_if_signalled(); });
     }
-    if (options_.headless) std::cerr << "plotter: paused at frame " << status_.counts().frames << '\n';
     if (TraceFile* trace = files_.trace()) trace->flush();
     if (hold_->hold("paused") == HoldEnd::abort) end_command();
     if (lifted) {
@@ -228,9 +232,7 @@ std::string HostRun::open_line() {
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;
     HoldHost hold_host;
-    hold_host.take_signals = [this] {
-        if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
-    };
+    hold_host.take_signals = [this] { stop_if_signalled(); };
     hold_host.draw = [this] { draw_terminal(true); };
     hold_host.next_key = [this](int timeout_ms) { return next_hold_key(timeout_ms); };
     // Headless, only the script can continue; once it has nothing due, no

@@ -61,6 +61,8 @@ private:
     void take_turn();
     // Stops the plotter and ends the run with exit status 128 + sig.
     [[noreturn]] void stop_for_signal(int sig);
+    // The same, if a stop signal has come.
+    void stop_if_signalled();
 
     // While a command runs: takes the Space and Esc typed (or scripted with
     // a time) since the last look; a Space asks for a pause.
