@@ -41,6 +41,7 @@ termios program_modes{};
 char enter_sequence[128] = {};
 std::size_t enter_length = 0;
 volatile std::sig_atomic_t taken_again = 0;
+volatile std::sig_atomic_t given_back_for_stop = 0;  // the title too
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
 // The bytes that take a terminal out of curses mode, kept ready for the
@@ -122,6 +123,7 @@ void give_back_for_stop() {
     if (!session) return;
     ::tcgetattr(STDIN_FILENO, &program_modes);
     restore_after_crash();
+    given_back_for_stop = 1;
 }
 
 // SIGCONT: the program's modes and keypad keys come back at once, before
@@ -290,6 +292,12 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
         curs_set(0);
         drawn.cursor_shown = false;
         follow_resize();
+        // A Ctrl-Z put the title back as found: it is saved and set again.
+        if (given_back_for_stop && title_taken) {
+            write_out(save_title);
+            title_shown.clear();
+        }
+        given_back_for_stop = 0;
     }
     if (take_resize()) follow_resize();
     const std::string text = status_row_text(LINES, COLS, status, alert);
