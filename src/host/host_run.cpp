@@ -168,10 +168,14 @@ void HostRun::take_command_keys() {
     }
 }
 
+// A scripted Space waits while a hold cannot be continued yet.
 std::uint8_t HostRun::take_timed_key() {
     const std::vector<TimedKey>& timed = options_.timed_keys;
     if (next_timed_key_ >= timed.size() || status_.counts().frames < timed[next_timed_key_].frames) return 0;
-    return timed[next_timed_key_++].key;
+    const std::uint8_t key = timed[next_timed_key_].key;
+    if (key == hold_continue_key && hold_->holding() && !hold_->can_continue()) return 0;
+    ++next_timed_key_;
+    return key;
 }
 
 std::uint8_t HostRun::next_hold_key(int timeout_ms) {

@@ -26,8 +26,9 @@ struct HoldHost {
     // pressed, waiting up to `timeout_ms` for one; 0 when none came. Other
     // keys typed meanwhile are kept for the menu.
     std::function<std::uint8_t(int timeout_ms)> next_key;
-    // No one can ever press a key (a headless run whose script has nothing
-    // more for the hold): the run ends (throws pc::Halt).
+    // Called when a turn brought no key while Space could continue: in a
+    // headless run whose script has nothing more due, no one ever will, and
+    // the run ends (throws pc::Halt). Not called while Space cannot continue.
     std::function<void()> nobody_to_answer;
 };
 
@@ -45,6 +46,7 @@ public:
     void set_reason(const std::string& reason) { reason_ = reason; }
     // While false, Space does nothing and the notice offers only Esc.
     void set_can_continue(bool can) { can_continue_ = can; }
+    bool can_continue() const { return can_continue_; }
     // What the operator is shown while held:
     // "paused — Space continues, Esc ends the command". Empty when not held.
     std::string notice() const;

@@ -140,7 +140,7 @@ TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
     // The screen of the program is not touched by the notice.
     EXPECT_EQ(lines_of(tmux->capture())[0].rfind("x->", 0), 0u);
     tmux->keys({"Space"});
-    ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 20)) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 14)) << tmux->capture();
     pause(*tmux);
     tmux->keys({"Space"});
     ASSERT_TRUE(e2e::wait_for([&] { return count_of(dir.read("trace.txt"), "! continued") == 2; }));
