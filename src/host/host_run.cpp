@@ -9,6 +9,7 @@
 
 #include "base/format.h"
 #include "board/plot_job.h"
+#include "board/steps.h"
 #include "console/main_program.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
@@ -25,6 +26,9 @@ namespace {
 // megabytes; a board file that is one endless line (a device, say) ends
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
+
+// How often the menu's wait for a key looks at the clock.
+constexpr int menu_clock_turn_ms = 1000;
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
     return base::format(
@@ -84,7 +88,13 @@ void HostRun::on_idle() {
     draw_terminal(false);
 }
 
+void HostRun::on_frame_start() {
+    take_turn();
+    if (pause_asked_) hold_command();
+}
+
 void HostRun::before_key_read() {
+    pause_asked_ = false;  // the command it was meant for has ended
     take_turn();
     reports_.next_command();
     write_drawing_if_changed();
@@ -98,7 +108,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys)) {
+        switch (terminal_wait_keys(keys, menu_clock_turn_ms)) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -106,6 +116,9 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
             case KeyWait::woken:
                 break;
         }
+        // Reading the clock now and then keeps what a stop of the process
+        // takes out of the program's time to the stop itself.
+        line_.clock->now_us();
         take_turn();
         draw_terminal(true);
     }
@@ -121,6 +134,11 @@ void HostRun::take_turn() {
 }
 
 void HostRun::between_frames() {
+    stop_if_signalled();
+    take_command_keys();
+}
+
+void HostRun::stop_if_signalled() {
     if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
 }
 
@@ -129,6 +147,81 @@ void HostRun::stop_for_signal(int sig) {
     send_stop_frame(*line_.line, *line_.clock, &status_);
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
+}
+
+// --- pausing and ending a command ------------------------------------------
+
+void HostRun::take_command_keys() {
+    if (machine_.commands_running == 0) return;
+    if (terminal_active()) {
+        KeyBytes typed;
+        if (terminal_wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);
+        keyboard_.add_typed(typed);
+    }
+    // An Esc while the command runs ends nothing: only a paused one ends.
+    while (!pause_asked_) {
+        std::uint8_t key = keyboard_.take_hold_key();
+        if (key == 0) key = take_timed_key();
+        if (key == 0) return;
+        pause_asked_ = key == hold_continue_key;
+    }
+}
+
+// A scripted Space waits while a hold cannot be continued yet.
+std::uint8_t HostRun::take_timed_key() {
+    const std::vector<TimedKey>& timed = options_.timed_keys;
+    if (next_timed_key_ >= timed.size() || status_.counts().frames < timed[next_timed_key_].frames) return 0;
+    const std::uint8_t key = timed[next_timed_key_].key;
+    if (key == hold_continue_key && hold_->holding() && !hold_->can_continue()) return 0;
+    ++next_timed_key_;
+    return key;
+}
+
+std::uint8_t HostRun::next_hold_key(int timeout_ms) {
+    if (const std::uint8_t key = keyboard_.take_hold_key()) return key;
+    if (const std::uint8_t key = take_timed_key()) return key;
+    if (!terminal_active()) return 0;
+    KeyBytes typed;
+    if (terminal_wait_keys(typed, timeout_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
+    keyboard_.add_typed(typed);
+    return keyboard_.take_hold_key();
+}
+
+void HostRun::note(const std::string& text) {
+    if (TraceFile* trace = files_.trace()) trace->note(now_tick(), text);
+}
+
+// The pen is raised with the frame the job raises it with before travel,
+// and put back as the job sets it down, with the free frame and its settle.
+void HostRun::hold_command() {
+    pause_asked_ = false;
+    HeldClock& clock = *line_.clock;
+    note("paused by the operator");
+    if (options_.headless) std::cerr << "plotter: paused after frame " << status_.counts().frames << '\n';
+    const bool lifted = pen_.pen_down() && !line_.line->gone();
+    if (lifted) {
+        note("host: pen up for the pause");
+        const plotter::EncodedFrame lift =
+            plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
+        send_host_motion(*line_.line, clock, &status_, lift, [this] { stop_if_signalled(); });
+    }
+    if (TraceFile* trace = files_.trace()) trace->flush();
+    if (hold_->hold("paused") == HoldEnd::abort) end_command();
+    if (lifted) {
+        note("host: pen down after the pause");
+        send_host_frame(*line_.line, clock, &status_, plotter::encode_frame(plotter::free_frame));
+        host_pause(clock, &status_, plotter::free_pause_ms);
+    }
+    note("continued");
+    if (options_.headless) std::cerr << "plotter: continued\n";
+}
+
+// As on a signal, the plotter is stopped; the program goes back to its menu.
+void HostRun::end_command() {
+    note("command ended by the operator");
+    send_stop_frame(*line_.line, *line_.clock, &status_);
+    if (options_.headless) std::cerr << "plotter: command ended\n";
+    throw pc::CommandAborted{};
 }
 
 // --- setting up, running, finishing ----------------------------------------
@@ -151,7 +244,22 @@ std::string HostRun::open_line() {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
         tell_operator("serial device " + options_.serial + " went away; nothing reaches the plotter now");
     };
-    return open_run_line(options_, sim_settings_, on_gone, line_);
+    if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
+        return error;
+    HoldHost hold_host;
+    hold_host.take_signals = [this] { stop_if_signalled(); };
+    hold_host.draw = [this] { draw_terminal(true); };
+    hold_host.next_key = [this](int timeout_ms) { return next_hold_key(timeout_ms); };
+    // Headless, only the script can continue; once it has nothing due, no
+    // one ever will, and the run ends as when its keys run out.
+    if (options_.headless)
+        hold_host.nobody_to_answer = [this] {
+            note("no key to end the hold");
+            line_.line->close();
+            throw pc::Halt{exit_keys_ran_out};
+        };
+    hold_.emplace(*line_.clock, std::move(hold_host));
+    return {};
 }
 
 // The drawing first: written now, so that a path that cannot be written
@@ -171,7 +279,10 @@ void HostRun::set_up_machine() {
     machine_.observer = &status_;
     machine_.keyboard = &keyboard_;
     machine_.on_idle = [this] { on_idle(); };
+    machine_.on_frame_start = [this] { on_frame_start(); };
+    machine_.on_busy = [this] { on_idle(); };
     behind_status_.add(&reports_);
+    behind_status_.add(&pen_);
     set_up_drives(machine_.drives, options_);
     if (line_.sim) {
         sim_jobs_.emplace(*line_.sim);
@@ -260,10 +371,18 @@ void HostRun::check_outputs(bool flush) {
 
 void HostRun::draw_terminal(bool about_to_wait) {
     if (!terminal_active()) return;
-    const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
-                                           job_progress(status_.counts(), now_tick()));
+    std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
+                                     job_progress(status_.counts(), now_tick()));
+    // A hold's notice comes first, on the status row and on the overlay of a
+    // terminal without a row to spare.
+    std::string alert = alert_;
+    if (const std::string notice = hold_ ? hold_->notice() : std::string(); !notice.empty()) {
+        status = notice + " | " + status;
+        alert = alert.empty() ? notice : notice + " | " + alert;
+        about_to_wait = true;
+    }
     terminal_draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
-                  alert_);
+                  alert);
 }
 
 // After every command: the program is about to wait for a key.

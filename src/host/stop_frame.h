@@ -1,7 +1,11 @@
 // How the host sends frames of its own, straight through the line and
-// bypassing the program, with the same patience for a busy transmitter as
-// the program's: the stop frame when the run ends early (a signal, a failure).
+// bypassing the program, with the same patience for a busy transmitter and
+// for an answer as the program's: the stop frame when the run or a command
+// ends early (a signal, a failure, the operator), the pen frames around a
+// pause.
 #pragma once
+
+#include <functional>
 
 #include "host/host_line.h"
 #include "pc/clock.h"
@@ -19,5 +23,12 @@ plotter::EncodedFrame stop_frame();
 void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      const plotter::EncodedFrame& frame);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
+// Sends a motion frame and waits for the controller's answer byte, or for
+// the program's reply time-out; `each_turn` (if any) runs on every idle
+// turn of the wait (to look at signals; it may throw).
+void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                      const plotter::EncodedFrame& frame, const std::function<void()>& each_turn = {});
+// Waits `ms` as the program's pause does, telling `observer`.
+void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms);
 
 }  // namespace host
