@@ -1,6 +1,7 @@
 #include "host/host_run.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 
 #include "base/format.h"
@@ -10,6 +11,7 @@
 
 #include "board/plot_job.h"
 #include "console/main_program.h"
+#include "host/cell_font.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
 #include "host/signals.h"
@@ -97,7 +99,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys)) {
+        switch (terminal_wait_keys(keys, view_ ? view_->wait_ms(view_now_ms()) : -1)) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -141,7 +143,7 @@ std::string HostRun::open_line() {
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;
     // Written now, so that a path that cannot be written shows at once.
-    if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
+    if (std::string error; line_.sim && !write_drawing(false, error)) return error;
     return {};
 }
 
@@ -156,6 +158,12 @@ void HostRun::set_up_machine() {
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
     if (!options_.headless) {
+        // The picture's model hears of a job before the dry run forks for
+        // it, so that the child starts from a cleared picture too.
+        if (!options_.no_view) {
+            view_.emplace(cell_font_for(std::getenv("TERM") ? std::getenv("TERM") : ""));
+            behind_status_.add(&view_->observer());
+        }
         dry_run_.emplace(machine_, sim_settings_);
         behind_status_.add(&*dry_run_);
     }
@@ -183,7 +191,7 @@ void HostRun::finish() {
     stop_dry_run();
     files_.write_screen(machine_.screen);
     std::string svg_error;
-    if (line_.sim && !drawing_.write(line_.sim->controller(), svg_error)) alert_ = svg_error;
+    if (line_.sim && !write_drawing(false, svg_error)) alert_ = svg_error;
     files_.finish_trace();
     line_.line->close();
     terminal_close();
@@ -212,12 +220,21 @@ void HostRun::draw_terminal(bool about_to_wait) {
                                            job_progress(status_.counts(), now_tick()));
     terminal_draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
                   alert_);
+    // The strokes still to come go into the SVG as soon as they are known.
+    if (std::string error; view_ && view_->draw(view_now_ms()) && line_.sim && !write_drawing(false, error))
+        tell_operator(error);
 }
 
 // After every command: the program is about to wait for a key.
 void HostRun::write_drawing_if_changed() {
     if (!line_.sim) return;
-    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) tell_operator(error);
+    if (std::string error; !write_drawing(true, error)) tell_operator(error);
+}
+
+bool HostRun::write_drawing(bool only_if_changed, std::string& error) {
+    const std::vector<sim::Segment> planned = view_ ? view_->planned() : std::vector<sim::Segment>();
+    const sim::Controller& c = line_.sim->controller();
+    return only_if_changed ? drawing_.write_if_changed(c, error, planned) : drawing_.write(c, error, planned);
 }
 
 }  // namespace host

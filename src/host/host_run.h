@@ -23,6 +23,7 @@
 #include "host/options.h"
 #include "host/run_files.h"
 #include "host/run_line.h"
+#include "host/run_view.h"
 #include "host/status_throttle.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
@@ -65,6 +66,8 @@ private:
     // shows now rather than when its turn comes.
     void draw_terminal(bool about_to_wait);
     void write_drawing_if_changed();
+    // The SVG, with the strokes still to come that the picture shows.
+    bool write_drawing(bool only_if_changed, std::string& error);
     void tell_operator(const std::string& message);
 
     Options options_;
@@ -80,6 +83,7 @@ private:
     HostKeyboard keyboard_;
     pc::Machine machine_;
     std::optional<DryRunLauncher> dry_run_;
+    std::optional<RunView> view_;  // the picture of the plot, unless --no-view
 };
 
 // Reports a bad option or an unusable device on stderr; the exit status for it.

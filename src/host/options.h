@@ -31,6 +31,7 @@ struct Options {
     std::string serial = default_serial;
     std::string trace;
     bool headless = false;
+    bool no_view = false;  // no picture of the plot beside the screen
     std::vector<std::uint8_t> keys;  // PC key bytes typed after start-up
     std::string screen;
     bool simulate = false;

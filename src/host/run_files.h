@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/options.h"
 #include "host/trace_file.h"
@@ -40,9 +41,11 @@ public:
     explicit DrawingFile(std::string path) : path_(std::move(path)) {}
 
     // False, with `error` set, when the file cannot be written.
-    bool write(const sim::Controller& controller, std::string& error);
+    // `planned`: the strokes still to come, drawn faint under the rest.
+    bool write(const sim::Controller& controller, std::string& error, const std::vector<sim::Segment>& planned = {});
     // Writes it only if the controller has taken a frame since the last write.
-    bool write_if_changed(const sim::Controller& controller, std::string& error);
+    bool write_if_changed(const sim::Controller& controller, std::string& error,
+                          const std::vector<sim::Segment>& planned = {});
 
 private:
     std::string path_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/colour_pairs.h"
 #include "host/signals.h"
 #include "host/terminal_colours.h"
 #include "pc/cp866.h"
@@ -35,13 +36,11 @@ SCREEN* session = nullptr;
 termios original_modes{};
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
+std::uint64_t resizes = 0;
 // The bytes that take a terminal out of curses mode, kept ready for the
 // crash path, where nothing may be allocated.
 char leave_sequence[256] = {};
 std::size_t leave_length = 0;
-// The colour pair of each curses foreground and background, -1 until made.
-short colour_pairs[16][16];
-short next_pair = 1;
 // The title carries the status while the terminal has no row for it. The
 // title found is saved on the terminal's title stack (xterm's window
 // operations 22 and 23) before the first change and put back at the end; a
@@ -107,20 +106,7 @@ void restore_after_crash() {
 void set_up_colours() {
     colour_mode = ColourMode::none;
     if (has_colors() && start_color() != ERR) colour_mode = colour_mode_for(COLORS);
-    for (auto& by_background : colour_pairs)
-        for (short& pair : by_background) pair = -1;
-    next_pair = 1;
-}
-
-// Pairs are made as colour combinations first appear: the screen uses a
-// handful, and terminals such as the Linux console have only 63 to give.
-short pair_for(short foreground, short background) {
-    if (foreground < 0 || background < 0) return 0;
-    short& pair = colour_pairs[foreground][background];
-    if (pair >= 0) return pair;
-    if (next_pair >= COLOR_PAIRS || init_pair(next_pair, foreground, background) == ERR) return 0;
-    pair = next_pair++;
-    return pair;
+    reset_colour_pairs();
 }
 
 attr_t curses_attributes(const CellStyle& style) {
@@ -131,7 +117,7 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute) {
     const CellStyle style = cell_style(attribute, colour_mode);
     const wchar_t text[2] = {static_cast<wchar_t>(pc::cp866_glyph(ch)), L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, curses_attributes(style), pair_for(style.foreground, style.background), nullptr);
+    setcchar(&cell, text, curses_attributes(style), colour_pair(style.foreground, style.background), nullptr);
     mvadd_wch(row, col, &cell);  // ERR in the bottom-right corner, but drawn
 }
 
@@ -185,6 +171,7 @@ void follow_resize() {
     clear();
     drawn.valid = false;
     drawn.status_row.clear();
+    ++resizes;
 }
 
 }  // namespace
@@ -235,6 +222,10 @@ void terminal_close() {
 
 bool terminal_active() { return session != nullptr; }
 
+ColourMode terminal_colour_mode() { return colour_mode; }
+
+std::uint64_t terminal_resizes() { return resizes; }
+
 void terminal_abandon() {
     session = nullptr;
     title_taken = false;
@@ -267,10 +258,10 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
     show_title(own_row ? std::string() : status);
 }
 
-KeyWait terminal_wait_keys(KeyBytes& keys) {
+KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms) {
     if (!session) return KeyWait::hangup;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (n < 0) return errno == EINTR ? KeyWait::woken : KeyWait::hangup;
     if (fds[1].revents) drain_signal_wake();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyWait::hangup;

@@ -3,9 +3,11 @@
 // bytes. It always gives the terminal back as it found it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/keys.h"
+#include "host/terminal_colours.h"
 #include "pc/text_screen.h"
 
 namespace host {
@@ -20,6 +22,11 @@ bool terminal_open(std::string& error);
 // Gives the terminal back in the state it was found in; safe to call twice.
 void terminal_close();
 bool terminal_active();
+// The colour mode the screen is drawn in (none before the terminal opens).
+ColourMode terminal_colour_mode();
+// How many times the terminal has been cleared for a new size, so that what
+// else is drawn on it knows to draw itself again.
+std::uint64_t terminal_resizes();
 // Forgets the terminal without a byte to it: for a forked child, whose
 // parent still owns the terminal.
 void terminal_abandon();
@@ -30,9 +37,10 @@ void terminal_abandon();
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
 
 enum class KeyWait { keys, woken, hangup };
-// Sleeps until keys come (appended to `keys`), a caught signal arrives
-// (woken), or the terminal goes away (hangup).
-KeyWait terminal_wait_keys(KeyBytes& keys);
+// Sleeps until keys come (appended to `keys`), a caught signal arrives or
+// `timeout_ms` passes (woken; -1 waits without end), or the terminal goes
+// away (hangup).
+KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms = -1);
 
 // The status row for a terminal of `rows` x `cols`: a note when the screen
 // does not fit, then the status (if there is a row for it) or the alert.

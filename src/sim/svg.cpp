@@ -60,6 +60,28 @@ std::int64_t round_scale_length(double limit) {
 
 using base::format;
 
+// The strokes still to come, under the rest: drawn ones only, since travel
+// is the same faint line whether done or not. The group carries its own
+// style, so that a drawing without them is written as it always was.
+void append_planned(std::string& out, const std::vector<Segment>& planned, double line) {
+    if (planned.empty()) return;
+    Drawing strokes;
+    for (const Segment& s : planned)
+        if (s.drawn) strokes.segments.push_back(s);
+    out += format("<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
+                  "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n", line * 1.5);
+    for (const Run& run : runs_of(strokes)) {
+        out += "<path d=\"M";
+        for (std::size_t i = 0; i < run.points.size(); ++i) {
+            if (i == 1) out += " L";
+            out += format(" %lld %lld", static_cast<long long>(run.points[i].x),
+                          static_cast<long long>(run.points[i].y));
+        }
+        out += "\"/>\n";
+    }
+    out += "</g>\n";
+}
+
 void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
     out += drawn ? "<g class=\"draw\">\n" : "<g class=\"travel\">\n";
     for (const Run& run : runs) {
@@ -160,12 +182,13 @@ void append_scale_bar(std::string& out, const Layout& l) {
 
 }  // namespace
 
-std::string render_svg(const Drawing& drawing, const Stats& stats) {
+std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned) {
     Box box;  // starts at the origin, which is always shown
-    for (const Segment& s : drawing.segments) {
-        box.add(s.from);
-        box.add(s.to);
-    }
+    for (const std::vector<Segment>* part : {&drawing.segments, &planned})
+        for (const Segment& s : *part) {
+            box.add(s.from);
+            box.add(s.to);
+        }
     const std::array<std::string, 2> title = title_of(stats);
     const Layout l = layout_of(box, title);
 
@@ -177,6 +200,7 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
     out += "<g transform=\"scale(1,-1)\">\n";
     out += format("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
                "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
+    append_planned(out, planned, l.line);
     const std::vector<Run> runs = runs_of(drawing);
     append_runs(out, runs, false);
     append_runs(out, runs, true);
@@ -186,9 +210,9 @@ std::string render_svg(const Drawing& drawing, const Stats& stats) {
     return out;
 }
 
-bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
-               std::string* error) {
-    const std::string text = render_svg(drawing, stats);
+bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path, std::string* error,
+               const std::vector<Segment>& planned) {
+    const std::string text = render_svg(drawing, stats, planned);
     const std::string temporary = path + ".tmp";
     auto fail = [&](const std::string& what, int code) {
         if (error) *error = "cannot write " + what + ": " + std::strerror(code);
