@@ -1,5 +1,6 @@
 #include "host/host_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -26,6 +27,9 @@ namespace {
 // megabytes; a board file that is one endless line (a device, say) ends
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
+
+// How often the SVG is written while a job runs beside its picture, at most.
+constexpr std::uint64_t drawing_interval_ms = 2000;
 
 void set_up_drives(pc::DosDrives& drives, const Options& options) {
     const std::filesystem::path here = std::filesystem::current_path();
@@ -84,6 +88,7 @@ void HostRun::on_idle() {
     if (tick == drawn_tick_) return;
     drawn_tick_ = tick;
     draw_terminal(false);
+    write_drawing_while_plotting();
 }
 
 void HostRun::before_key_read() {
@@ -229,6 +234,17 @@ void HostRun::draw_terminal(bool about_to_wait) {
 void HostRun::write_drawing_if_changed() {
     if (!line_.sim) return;
     if (std::string error; !write_drawing(true, error)) tell_operator(error);
+}
+
+// So that a browser reloading the SVG follows the job as the picture does.
+// A large drawing is written less often: its writing takes at most a
+// twentieth of the time.
+void HostRun::write_drawing_while_plotting() {
+    if (!view_ || !line_.sim || !status_.counts().job_running) return;
+    const std::uint64_t now = view_now_ms();
+    if (now < next_drawing_ms_) return;
+    if (std::string error; !write_drawing(true, error)) tell_operator(error);
+    next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 20 * (view_now_ms() - now));
 }
 
 bool HostRun::write_drawing(bool only_if_changed, std::string& error) {

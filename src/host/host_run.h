@@ -68,6 +68,7 @@ private:
     void write_drawing_if_changed();
     // The SVG, with the strokes still to come that the picture shows.
     bool write_drawing(bool only_if_changed, std::string& error);
+    void write_drawing_while_plotting();
     void tell_operator(const std::string& message);
 
     Options options_;
@@ -84,6 +85,7 @@ private:
     pc::Machine machine_;
     std::optional<DryRunLauncher> dry_run_;
     std::optional<RunView> view_;  // the picture of the plot, unless --no-view
+    std::uint64_t next_drawing_ms_ = 0;
 };
 
 // Reports a bad option or an unusable device on stderr; the exit status for it.

@@ -1,6 +1,7 @@
 #include "host/run_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "host/dry_run.h"
@@ -18,16 +19,24 @@ bool RunView::draw(std::uint64_t now_ms) {
         resizes_seen_ = terminal_resizes();
         refresh_.invalidate();
     }
+    const std::uint64_t started_ns = monotonic_ns();
     const std::vector<CellRun> runs = refresh_.update(model_, terminal_view_area(), now_ms);
     if (refresh_.area()) draw_view_cells(refresh_.grid(), runs, *refresh_.area(), terminal_colour_mode());
+    if (!runs.empty()) pace_renders(monotonic_ns() - started_ns);
     return plan;
+}
+
+// At most a twentieth of the time goes to the picture.
+void RunView::pace_renders(std::uint64_t render_ns) {
+    constexpr std::uint64_t share = 20;
+    refresh_.set_interval_ms(std::max<std::uint64_t>(view_interval_ms, render_ns * share / 1'000'000));
 }
 
 int RunView::wait_ms(std::uint64_t now_ms) const {
     const std::uint64_t due = refresh_.next_due_ms(model_);
     if (due == std::numeric_limits<std::uint64_t>::max()) return -1;
     // Rounded up, so that the wait never ends just before the change is due.
-    return static_cast<int>(std::min<std::uint64_t>(due > now_ms ? due - now_ms + 1 : 0, view_interval_ms + 1));
+    return static_cast<int>(std::min<std::uint64_t>(due > now_ms ? due - now_ms + 1 : 0, INT32_MAX));
 }
 
 std::vector<sim::Segment> RunView::planned() const {

@@ -36,6 +36,11 @@ public:
 private:
     bool take_plan();
 
+    // A drawing so large that rendering it takes long is rendered less
+    // often, so that the picture never takes more than a small share of
+    // the CPU.
+    void pace_renders(std::uint64_t render_ns);
+
     PlotModel model_;
     ViewRefresh refresh_;
     std::uint64_t resizes_seen_ = 0;
