@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -120,6 +121,18 @@ std::vector<host::ViewSegment> svg_segments(const std::string& svg, const std::s
     return segments;
 }
 
+// The picture the renderer makes of the SVG's strokes in `area`, row by row.
+std::vector<std::string> picture_of_svg(const std::string& svg, const host::ViewArea& area) {
+    host::ViewDrawing drawing;
+    drawing.segments = svg_segments(svg, "travel", host::Ink::travel);
+    for (const host::ViewSegment& s : svg_segments(svg, "draw", host::Ink::drawn)) drawing.segments.push_back(s);
+    if (drawing.segments.empty()) return {};
+    const host::CellGrid grid = host::frame_view(drawing, area.cols, area.rows, host::CellFont::braille);
+    std::vector<std::string> rows;
+    for (int row = 0; row < grid.rows; ++row) rows.push_back(host::row_text(grid, row));
+    return rows;
+}
+
 const std::vector<std::string> to_test = {"Down", "Down", "Down", "Down", "Down",
                                           "Down", "Down", "Down", "Down", "Down"};
 // The pen's ink, light red.
@@ -185,15 +198,9 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
         << tmux.capture();
     std::vector<std::string> expected, shown;
     ASSERT_TRUE(e2e::wait_for([&] {
-        const std::string svg = dir.read("plot.svg");
-        host::ViewDrawing drawing;
-        drawing.segments = svg_segments(svg, "travel", host::Ink::travel);
-        for (const host::ViewSegment& s : svg_segments(svg, "draw", host::Ink::drawn)) drawing.segments.push_back(s);
-        const host::CellGrid grid = host::frame_view(drawing, area->cols, area->rows, host::CellFont::braille);
-        expected.clear();
-        for (int row = 0; row < grid.rows; ++row) expected.push_back(host::row_text(grid, row));
+        expected = picture_of_svg(dir.read("plot.svg"), *area);
         shown = region(cells_of(tmux.capture(), size.cols), area->col, area->row, area->cols, area->rows);
-        return !drawing.segments.empty() && shown == expected;
+        return !expected.empty() && shown == expected;
     }, 5'000));
     EXPECT_EQ(shown, expected) << tmux.capture();
     const std::vector<std::u32string> cells = cells_of(tmux.capture(), size.cols);
@@ -206,6 +213,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlotPicture, ::testing::Values(Size{160, 50}, Si
                          [](const auto& info) {
                              return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
                          });
+
+// A jog draws too (as travel, the pen being up); a terminal shrunk below
+// the room the picture needs shows none of it, and one grown again shows
+// it laid out afresh in the new room.
+TEST(PlotPictureResize, JogsDrawAndAResizeLaysThePictureOutAgain) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TempDir dir;
+    const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+                                " --simulate --svg plot.svg; echo EXIT=$?; sleep 600";
+    e2e::Tmux tmux(160, 50, command);
+    ASSERT_TRUE(tmux.wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
+    tmux.keys({"Down", "Down", "Down", "Down", "Enter", "Up", "Up", "Enter"});  // right, then forward
+    ASSERT_TRUE(tmux.wait_text("frames 3  replies 2  time-outs 0  idle")) << tmux.capture();
+    const auto shows = [&](int cols, int rows) {
+        const host::ViewArea area = *host::view_area(cols, rows);
+        std::vector<std::string> expected, shown;
+        const bool same = e2e::wait_for([&] {
+            expected = picture_of_svg(dir.read("plot.svg"), area);
+            shown = region(cells_of(tmux.capture(), cols), area.col, area.row, area.cols, area.rows);
+            return !expected.empty() && shown == expected;
+        }, 5'000);
+        EXPECT_EQ(shown, expected) << tmux.capture();
+        return same;
+    };
+    EXPECT_TRUE(shows(160, 50));
+
+    tmux.resize(100, 26);
+    ASSERT_TRUE(tmux.wait_text("frames 3  replies 2  time-outs 0  idle")) << tmux.capture();
+    ASSERT_TRUE(e2e::wait_for([&] { return tmux.capture().find("steps") == std::string::npos; }, 5'000))
+        << tmux.capture();
+    for (const std::u32string& row : cells_of(tmux.capture(), 100))
+        EXPECT_EQ(std::count_if(row.begin(), row.end(), is_braille), 0);
+
+    tmux.resize(130, 30);
+    EXPECT_TRUE(shows(130, 30));
+}
 
 // Everything the program writes to a pseudo-terminal of `cols` x `rows`
 // until it ends.
