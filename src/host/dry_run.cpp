@@ -168,6 +168,7 @@ bool read_report() {
         const ssize_t n = ::read(report_fd, chunk, sizeof chunk);
         if (n > 0) {
             report.append(chunk, static_cast<std::size_t>(n));
+            if (report.size() > report_head + dry_plan_most_bytes) return true;  // no report of ours
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
