@@ -48,13 +48,14 @@ run_all() {
   "${python[@]}" "$bench/startup_time.py" "$build" "$work"
   "${python[@]}" "$bench/fast_script.py" "$build" "$work"
   idle_cpu_figure
+  idle_cpu_figure 160x50
 }
 
 # bench/idle_cpu.sh's first line, "... = 0.10% (goal < 1%)", as a figure.
 idle_cpu_figure() {
-  local out
-  out="$(bench/idle_cpu.sh "$build")"
-  echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh)"
+  local out size="${1:-80x26}"
+  out="$(bench/idle_cpu.sh "$build" "$size")"
+  echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh, $size)"
   head -n1 <<<"$out" | awk '{
     sub(/ \(goal < 1%\)$/, "")
     percent = $NF; sub(/%$/, "", percent)
