@@ -165,10 +165,10 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
     tmux.keys({"Enter"});
 
     // While it runs: strokes in the picture, the pen at more than one place,
-    // the screen as it was.
+    // the screen as it was, and the SVG written with the strokes still to come.
     std::set<std::pair<int, int>> pen_cells;
     int total = 0, frames = 0;
-    bool screen_kept = true;
+    bool screen_kept = true, svg_planned = false;
     ASSERT_TRUE(e2e::wait_for(
         [&] {
             const std::string pane = tmux.capture();
@@ -179,11 +179,13 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
             if (braille_cells(cells, *area) == 0) return false;
             const std::set<std::pair<int, int>> pen = cells_in_colour(tmux.capture_colours(), pen_colour);
             if (pen.size() == 1) pen_cells.insert(*pen.begin());
-            return pen_cells.size() >= 3 && total > 0;
+            svg_planned = svg_planned || dir.read("plot.svg").find("<g class=\"plan\"") != std::string::npos;
+            return pen_cells.size() >= 3 && total > 0 && svg_planned;
         },
         60'000))
         << tmux.capture();
     EXPECT_TRUE(screen_kept);
+    EXPECT_LT(frames, total) << "the job ended before the picture was seen";
     for (const auto& [row, col] : pen_cells) {
         EXPECT_GE(row, area->row);
         EXPECT_GE(col, area->col);
