@@ -16,8 +16,10 @@
 
 namespace host {
 
-// What the stream may hold; the job's strokes beyond it are left out.
-inline constexpr std::size_t dry_plan_most_bytes = std::size_t{2} << 20;
+// What the stream may hold; the job's strokes beyond it are left out. A
+// corner takes about three bytes: a board of 10,000 components, 800,000
+// frames, makes 680,000 corners, 2.1 MB.
+inline constexpr std::size_t dry_plan_most_bytes = std::size_t{4} << 20;
 
 // Fed the bytes the job sends; the pen starts where the dry run's simulated
 // controller starts it (at the origin, raised).
