@@ -238,13 +238,13 @@ void HostRun::write_drawing_if_changed() {
 
 // So that a browser reloading the SVG follows the job as the picture does.
 // A large drawing is written less often: its writing takes at most a
-// twentieth of the time.
+// fiftieth of the time.
 void HostRun::write_drawing_while_plotting() {
     if (!view_ || !line_.sim || !status_.counts().job_running) return;
     const std::uint64_t now = view_now_ms();
     if (now < next_drawing_ms_) return;
     if (std::string error; !write_drawing(true, error)) tell_operator(error);
-    next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 20 * (view_now_ms() - now));
+    next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 50 * (view_now_ms() - now));
 }
 
 bool HostRun::write_drawing(bool only_if_changed, std::string& error) {

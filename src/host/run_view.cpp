@@ -26,9 +26,9 @@ bool RunView::draw(std::uint64_t now_ms) {
     return plan;
 }
 
-// At most a twentieth of the time goes to the picture.
+// At most a fiftieth of the time goes to the picture.
 void RunView::pace_renders(std::uint64_t render_ns) {
-    constexpr std::uint64_t share = 20;
+    constexpr std::uint64_t share = 50;
     refresh_.set_interval_ms(std::max<std::uint64_t>(view_interval_ms, render_ns * share / 1'000'000));
 }
 
