@@ -4,13 +4,17 @@
 # and samples its user+system time over about 10 s of the 55 s reply wait.
 # The goal is well under 1%. Not part of the test suite.
 #
-# Usage: bench/idle_cpu.sh [BUILD_DIR]   (default: build)
+# Usage: bench/idle_cpu.sh [BUILD_DIR [COLSxROWS]]   (default: build 80x26;
+# 160x50 leaves room for the picture of the plot, which the jog draws in)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 plotter="$build/src/host/plotter"
 sim="$build/src/sim/plotter-sim"
 seconds=10
+size="${2:-80x26}"
+cols="${size%x*}"
+rows="${size#*x}"
 for bin in "$plotter" "$sim"; do
   [[ -x "$bin" ]] || { echo "idle_cpu: $bin is missing; build it first" >&2; exit 1; }
 done
@@ -32,7 +36,7 @@ for _ in $(seq 50); do [[ -s "$work/device" ]] && break; sleep 0.1; done
 device="$(head -n1 "$work/device")"
 [[ -n "$device" ]] || { echo "idle_cpu: plotter-sim gave no device" >&2; exit 1; }
 
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 26 "$plotter --serial $device; sleep 60"
+tmux -L "$socket" -f /dev/null new-session -d -x "$cols" -y "$rows" "$plotter --serial $device; sleep 60"
 started=""
 for _ in $(seq 100); do
   tmux -L "$socket" capture-pane -p | grep -q "frames 1" && { started=1; break; }

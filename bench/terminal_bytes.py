@@ -2,19 +2,45 @@
 """Bytes the plotter writes to its terminal: for the first full screen, and
 for each Down key in the main menu (TERM=xterm-256color, 80x26, on a
 pseudo-terminal of our own). Each count is everything read from the
-terminal until the program has been quiet for 0.3 s.
+terminal until the program has been quiet for 0.3 s. Then the bytes a
+second while the controller board is plotted on the simulated plotter,
+on a terminal of the screen's size and on one with room for the picture
+of the plot (160x50).
 
     terminal_bytes.py BUILD_DIR WORK_DIR
 """
 
 import os
 import sys
+import time
 
 from pty_session import PtySession
 from report import figure, median, note
 
 MENU_ENTRIES = 12
 DOWN_GOAL = 400
+PICTURE_GOAL = 2000  # bytes a second while plotting, with the picture
+PLOT_SPAN_S = 20     # of the job, after its first seconds
+BOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "controller_board.pdf")
+
+
+def plotting_bytes_per_s(plotter, work, rows, cols):
+    """Bytes a second over PLOT_SPAN_S of the board's job, from 2 s after
+    its start (once the dry run has laid out the whole job)."""
+    env = dict(os.environ, TERM="xterm-256color")
+    session = PtySession([plotter, "--simulate", "--board", BOARD, "--svg", os.path.join(work, "plotting.svg")],
+                         rows=rows, cols=cols, env=env, cwd=work)
+    session.read_until_quiet()
+    session.type(*(["down"] * (MENU_ENTRIES - 2)))
+    session.read_until_quiet()
+    session.type("enter")
+    session.read_until_quiet(quiet_s=2.0, limit_s=2.0)
+    before = session.output_bytes
+    started = time.monotonic()
+    session.read_until_quiet(quiet_s=PLOT_SPAN_S, limit_s=PLOT_SPAN_S)
+    rate = (session.output_bytes - before) / (time.monotonic() - started)
+    session.close()
+    return rate
 
 
 def main():
@@ -40,6 +66,12 @@ def main():
     note(f"Down at the end of the list: {at_end} bytes; exit status after \"Выход\": {code}")
     if code != 0:
         figure("FAULT", f"the plotter ended with {code} after the exit command")
+    plain = plotting_bytes_per_s(plotter, work, 26, 80)
+    pictured = plotting_bytes_per_s(plotter, work, 50, 160)
+    figure("while plotting controller_board.pdf, with the picture of the plot (160x50)",
+           f"{pictured:.0f} bytes a second", f"under {PICTURE_GOAL}", pictured < PICTURE_GOAL)
+    note(f"the same on 80x26, where there is no room for the picture: {plain:.0f} bytes a second; "
+         f"{PLOT_SPAN_S} s of the job from 2 s after its start")
 
 
 if __name__ == "__main__":

@@ -68,6 +68,7 @@ run_all() {
   "${python[@]}" "$bench/fast_script.py" "$build" "$work"
   "${python[@]}" "$bench/memory.py" "$build" "$work" "${memory_boards[@]}"
   idle_cpu_figure
+  idle_cpu_figure 160x50
 }
 
 # bench/pause_overshoot's two lines, "clock|poll LEAST MEDIAN MOST" in us.
@@ -80,9 +81,9 @@ pause_overshoot_figure() {
 
 # bench/idle_cpu.sh's first line, "... = 0.10% (goal < 1%)", as a figure.
 idle_cpu_figure() {
-  local out
-  out="$(bench/idle_cpu.sh "$build")"
-  echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh)"
+  local out size="${1:-80x26}"
+  out="$(bench/idle_cpu.sh "$build" "$size")"
+  echo "### CPU while waiting for a reply that never comes (bench/idle_cpu.sh, $size)"
   head -n1 <<<"$out" | awk '{
     sub(/ \(goal < 1%\)$/, "")
     percent = $NF; sub(/%$/, "", percent)

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "host/dry_plan.h"
 #include "host/frame_boundary.h"
 #include "host/monotonic_time.h"
 #include "host/sim_line.h"
@@ -30,28 +32,51 @@ constexpr int child_niceness = 10;
 pid_t child = -1;
 bool reaped = true;
 int report_fd = -1;
-unsigned char report[sizeof(JobEstimate)];
-std::size_t report_length = 0;
+// The report: the estimate, the plan's length (8 bytes), the plan.
+std::string report;
+constexpr std::size_t report_head = sizeof(JobEstimate) + sizeof(std::uint64_t);
 std::uint64_t started_ns = 0;
 DryRunState state = DryRunState::none;
 JobEstimate estimate;
+std::string plan;  // of the last dry run done, until taken
+bool plan_ready = false;
 std::filesystem::path scratch;
 
 // The child's side.
 bool is_child = false;
 int child_report_fd = -1;
 
-// Counts the frames the child's job sends and ends the child at the job's end.
+bool write_all(int fd, const void* data, std::size_t length) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Counts the frames the child's job sends and records its strokes, and
+// ends the child at the job's end with its report.
 class JobFrameCounter : public pc::LinkObserver {
 public:
     explicit JobFrameCounter(std::uint32_t start_tick) : start_tick_(start_tick) {}
 
-    void byte_sent(std::uint32_t tick, std::uint8_t) override { offered(tick); }
+    void byte_sent(std::uint32_t tick, std::uint8_t byte) override {
+        offered(tick);
+        plan_.byte_sent(byte);
+    }
     void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
     void job(std::uint32_t tick, bool running) override {
         if (running) abandon_dry_run();  // a job inside the job: not the one measured
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
-        const bool written = ::write(child_report_fd, &e, sizeof e) == static_cast<ssize_t>(sizeof e);
+        const std::string strokes = plan_.finish();
+        const std::uint64_t length = strokes.size();
+        const bool written = write_all(child_report_fd, &e, sizeof e) &&
+                             write_all(child_report_fd, &length, sizeof length) &&
+                             write_all(child_report_fd, strokes.data(), strokes.size());
         ::_exit(written ? 0 : 1);
     }
 
@@ -63,6 +88,7 @@ private:
     std::uint32_t start_tick_;
     FrameBoundary boundary_;
     FrameTickLog frame_ticks_;
+    DryPlanRecorder plan_;
 };
 
 // The plot job reads no key; should anything ask, the dry run is over.
@@ -137,14 +163,14 @@ void end_child(DryRunState outcome) {
     state = outcome;
 }
 
-// Takes what the pipe holds; true once the report is whole or the pipe has
-// closed without it.
+// Takes what the pipe holds; true once the pipe has closed.
 bool read_report() {
+    char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(report_fd, report + report_length, sizeof report - report_length);
+        const ssize_t n = ::read(report_fd, chunk, sizeof chunk);
         if (n > 0) {
-            report_length += static_cast<std::size_t>(n);
-            if (report_length == sizeof report) return true;
+            report.append(chunk, static_cast<std::size_t>(n));
+            if (report.size() > report_head + dry_plan_most_bytes) return true;  // no report of ours
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -152,11 +178,25 @@ bool read_report() {
     }
 }
 
+// Whether the report is whole: the estimate, and as much plan as it says.
+bool take_report() {
+    std::uint64_t length = 0;
+    if (report.size() < report_head) return false;
+    std::memcpy(&length, report.data() + sizeof(JobEstimate), sizeof length);
+    if (report.size() - report_head != length) return false;
+    std::memcpy(&estimate, report.data(), sizeof estimate);
+    plan = report.substr(report_head);
+    plan_ready = true;
+    return true;
+}
+
 }  // namespace
 
 void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
     stop_dry_run();
     state = DryRunState::failed;
+    plan.clear();
+    plan_ready = false;
     int fds[2];
     if (!make_scratch_folder()) return;
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -179,10 +219,12 @@ void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
         return;
     }
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    // Room for a large plan in few turns of the parent (best effort).
+    ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
     child = pid;
     reaped = false;
     report_fd = fds[0];
-    report_length = 0;
+    report.clear();
     started_ns = monotonic_ns();
     state = DryRunState::running;
 }
@@ -190,8 +232,8 @@ void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
 DryRunState poll_dry_run() {
     if (state != DryRunState::running) return state;
     if (read_report()) {
-        const bool complete = report_length == sizeof report;
-        if (complete) std::memcpy(&estimate, report, sizeof estimate);
+        const bool complete = take_report();
+        report = std::string();
         end_child(complete ? DryRunState::done : DryRunState::failed);
     } else if (monotonic_ns() - started_ns > std::uint64_t{dry_run_limit_ms} * 1'000'000) {
         end_child(DryRunState::failed);
@@ -200,6 +242,14 @@ DryRunState poll_dry_run() {
 }
 
 const JobEstimate& dry_run_estimate() { return estimate; }
+
+std::optional<std::vector<sim::Segment>> take_dry_run_plan() {
+    if (state != DryRunState::done || !plan_ready) return std::nullopt;
+    plan_ready = false;
+    std::vector<sim::Segment> segments = read_dry_plan(plan);
+    plan = std::string();
+    return segments;
+}
 
 void stop_dry_run() {
     if (child > 0) end_child(DryRunState::none);

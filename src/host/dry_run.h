@@ -1,10 +1,14 @@
 // The dry run of the plot job, which tells the status row the job's frames
 // and time before the real job gets far: when the job starts the host forks,
 // and the child runs the rest of it on its copy of the machine in simulated
-// time, against a simulated controller, then reports through a pipe. The
+// time, against a simulated controller, then reports through a pipe (the
+// estimate, and the job's strokes for the picture of the plot). The
 // child never touches the terminal, the serial device or the operator's
 // files, and ends at the job's end.
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include "host/job_estimate.h"
 #include "pc/link_observer.h"
@@ -28,6 +32,9 @@ void start_dry_run(pc::Machine& machine, const sim::Settings& settings);
 DryRunState poll_dry_run();
 // What it reported, once poll_dry_run() says done.
 const JobEstimate& dry_run_estimate();
+// The strokes of the job it ran, counted from the origin, once poll_dry_run()
+// says done: given out once, then nothing until the next dry run is done.
+std::optional<std::vector<sim::Segment>> take_dry_run_plan();
 
 // Ends the dry run if it is still going and tidies up after it.
 void stop_dry_run();

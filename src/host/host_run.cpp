@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "board/plot_job.h"
 #include "board/steps.h"
 #include "console/main_program.h"
+#include "host/cell_font.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
 #include "host/run_paths.h"
@@ -29,6 +31,8 @@ constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
 
 // How often the menu's wait for a key looks at the clock.
 constexpr int menu_clock_turn_ms = 1000;
+// How often the SVG is written while a job runs beside its picture, at most.
+constexpr std::uint64_t drawing_interval_ms = 2000;
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
     return base::format(
@@ -86,6 +90,7 @@ void HostRun::on_idle() {
     drawn_tick_ = tick;
     check_outputs(false);
     draw_terminal(false);
+    write_drawing_while_plotting();
 }
 
 void HostRun::on_frame_start() {
@@ -102,13 +107,22 @@ void HostRun::before_key_read() {
     draw_terminal(true);
 }
 
+// The menu's wait looks at the clock now and then, and wakes in time for a
+// redraw of the picture that is due.
+int HostRun::key_wait_ms() {
+    int wait = menu_clock_turn_ms;
+    if (view_)
+        if (const int due = view_->wait_ms(view_now_ms()); due >= 0 && due < wait) wait = due;
+    return wait;
+}
+
 void HostRun::wait_for_keys(KeyBytes& keys) {
     if (options_.headless) {
         line_.line->close();
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys, menu_clock_turn_ms)) {
+        switch (terminal_wait_keys(keys, key_wait_ms())) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -265,7 +279,7 @@ std::string HostRun::open_line() {
 // The drawing first: written now, so that a path that cannot be written
 // shows at once, before the trace and the screen file are emptied.
 std::string HostRun::open_outputs() {
-    if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
+    if (std::string error; line_.sim && !write_drawing(false, error)) return error;
     if (std::string error = files_.open(options_); !error.empty()) return error;
     // Told of the link after the status and the reports.
     behind_status_.add(files_.trace());
@@ -291,6 +305,12 @@ void HostRun::set_up_machine() {
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
     if (!options_.headless) {
+        // The picture's model hears of a job before the dry run forks for
+        // it, so that the child starts from a cleared picture too.
+        if (!options_.no_view) {
+            view_.emplace(cell_font_for(std::getenv("TERM") ? std::getenv("TERM") : ""));
+            behind_status_.add(&view_->observer());
+        }
         dry_run_.emplace(machine_, sim_settings_);
         behind_status_.add(&*dry_run_);
     }
@@ -319,7 +339,7 @@ void HostRun::finish() {
     if (std::string error = files_.write_screen(machine_.screen); !error.empty()) output_failed(error);
     // Unless the last command left it as it is, the drawing is written once more.
     std::string svg_error;
-    if (line_.sim && !drawing_.write_if_changed(line_.sim->controller(), svg_error)) output_failed(svg_error);
+    if (line_.sim && !write_drawing(true, svg_error)) output_failed(svg_error);
     if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
     check_outputs(false);
     line_.line->close();
@@ -383,12 +403,32 @@ void HostRun::draw_terminal(bool about_to_wait) {
     }
     terminal_draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
                   alert);
+    // The strokes still to come go into the SVG as soon as they are known.
+    if (std::string error; view_ && view_->draw(view_now_ms()) && line_.sim && !write_drawing(false, error))
+        output_failed(error);
 }
 
 // After every command: the program is about to wait for a key.
 void HostRun::write_drawing_if_changed() {
     if (!line_.sim) return;
-    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) output_failed(error);
+    if (std::string error; !write_drawing(true, error)) output_failed(error);
+}
+
+// So that a browser reloading the SVG follows the job as the picture does.
+// A large drawing is written less often: its writing takes at most a
+// fiftieth of the time.
+void HostRun::write_drawing_while_plotting() {
+    if (!view_ || !line_.sim || !status_.counts().job_running) return;
+    const std::uint64_t now = view_now_ms();
+    if (now < next_drawing_ms_) return;
+    if (std::string error; !write_drawing(true, error)) output_failed(error);
+    next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 50 * (view_now_ms() - now));
+}
+
+bool HostRun::write_drawing(bool only_if_changed, std::string& error) {
+    const std::vector<sim::Segment> planned = view_ ? view_->planned() : std::vector<sim::Segment>();
+    const sim::Controller& c = line_.sim->controller();
+    return only_if_changed ? drawing_.write_if_changed(c, error, planned) : drawing_.write(c, error, planned);
 }
 
 }  // namespace host

@@ -31,6 +31,7 @@
 #include "host/run_line.h"
 #include "host/run_reports.h"
 #include "host/sim_line.h"
+#include "host/run_view.h"
 #include "host/status_throttle.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
@@ -55,6 +56,7 @@ private:
     void before_key_read();
     // Blocks until it has appended keys to `keys`.
     void wait_for_keys(KeyBytes& keys);
+    int key_wait_ms();
 
     // Where the host acts on the run: called only between two of the
     // program's frames (or once nothing can be sent any more), so that a
@@ -97,6 +99,9 @@ private:
     // shows now rather than when its turn comes.
     void draw_terminal(bool about_to_wait);
     void write_drawing_if_changed();
+    // The SVG, with the strokes still to come that the picture shows.
+    bool write_drawing(bool only_if_changed, std::string& error);
+    void write_drawing_while_plotting();
     // Tells the operator now (stderr when headless, else the status row;
     // at the exit too) and keeps it for the end.
     void tell_operator(const std::string& message);
@@ -129,6 +134,8 @@ private:
     pc::Machine machine_;
     std::optional<SimJobStarts> sim_jobs_;  // under --simulate
     std::optional<DryRunLauncher> dry_run_;
+    std::optional<RunView> view_;  // the picture of the plot, unless --no-view
+    std::uint64_t next_drawing_ms_ = 0;
 };
 
 // Reports a bad option or an unusable device on stderr; the exit status for it.

@@ -95,6 +95,9 @@ constexpr OptionEntry option_table[] = {
      .help = "no terminal: the screen lives in memory and the keys come from --keys; when they run out "
              "the run ends with exit status 3",
      .flag = &Options::headless},
+    {.name = "no-view",
+     .help = "no picture of the plot beside or below the screen, however large the terminal",
+     .flag = &Options::no_view},
     {.name = "keys",
      .argument = "LIST",
      .help = "keys typed after start-up, before the terminal's: comma-separated key names (below) or "

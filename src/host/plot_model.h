@@ -35,6 +35,8 @@ public:
     // job's start counts from (0, 0): pass job_origin()). Replaces the last.
     void set_planned(const std::vector<sim::Segment>& segments, sim::Point offset = {});
 
+    // The strokes still to come, as set_planned() laid them.
+    const std::vector<ViewSegment>& planned() const { return planned_; }
     // Where the pen was when the last job started.
     sim::Point job_origin() const { return job_origin_; }
     // What the picture shows: the layer still to come (drawing strokes

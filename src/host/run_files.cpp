@@ -80,14 +80,15 @@ namespace {
 std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + c.stats().bad_frames; }
 }  // namespace
 
-bool DrawingFile::write(const sim::Controller& c, std::string& error) {
+bool DrawingFile::write(const sim::Controller& c, std::string& error, const std::vector<sim::Segment>& planned) {
     frames_written_ = frames_seen(c);
-    return sim::write_svg(c.drawing(), c.stats(), path_, &error);
+    return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned);
 }
 
-bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error) {
+bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
+                                   const std::vector<sim::Segment>& planned) {
     if (frames_seen(c) == frames_written_) return true;
-    return write(c, error);
+    return write(c, error, planned);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "files/output_file.h"
 #include "host/options.h"
@@ -56,9 +57,11 @@ public:
     explicit DrawingFile(std::string path) : path_(std::move(path)) {}
 
     // False, with `error` set, when the file cannot be written.
-    bool write(const sim::Controller& controller, std::string& error);
+    // `planned`: the strokes still to come, drawn faint under the rest.
+    bool write(const sim::Controller& controller, std::string& error, const std::vector<sim::Segment>& planned = {});
     // Writes it only if the controller has taken a frame since the last write.
-    bool write_if_changed(const sim::Controller& controller, std::string& error);
+    bool write_if_changed(const sim::Controller& controller, std::string& error,
+                          const std::vector<sim::Segment>& planned = {});
 
 private:
     std::string path_;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/colour_pairs.h"
 #include "host/signals.h"
 #include "host/terminal_check.h"
 #include "host/terminal_colours.h"
@@ -45,13 +46,11 @@ volatile std::sig_atomic_t taken_again = 0;
 volatile std::sig_atomic_t given_back_for_stop = 0;  // the title too
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
+std::uint64_t resizes = 0;
 // The bytes that take a terminal out of curses mode, kept ready for the
 // crash path, where nothing may be allocated.
 char leave_sequence[256] = {};
 std::size_t leave_length = 0;
-// The colour pair of each curses foreground and background, -1 until made.
-short colour_pairs[16][16];
-short next_pair = 1;
 // The title carries the status while the terminal has no row for it. The
 // title found is saved on the terminal's title stack (xterm's window
 // operations 22 and 23) before the first change and put back at the end; a
@@ -142,20 +141,7 @@ void take_again_after_stop() {
 void set_up_colours() {
     colour_mode = ColourMode::none;
     if (has_colors() && start_color() != ERR) colour_mode = colour_mode_for(COLORS);
-    for (auto& by_background : colour_pairs)
-        for (short& pair : by_background) pair = -1;
-    next_pair = 1;
-}
-
-// Pairs are made as colour combinations first appear: the screen uses a
-// handful, and terminals such as the Linux console have only 63 to give.
-short pair_for(short foreground, short background) {
-    if (foreground < 0 || background < 0) return 0;
-    short& pair = colour_pairs[foreground][background];
-    if (pair >= 0) return pair;
-    if (next_pair >= COLOR_PAIRS || init_pair(next_pair, foreground, background) == ERR) return 0;
-    pair = next_pair++;
-    return pair;
+    reset_colour_pairs();
 }
 
 attr_t curses_attributes(const CellStyle& style) {
@@ -166,7 +152,7 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute) {
     const CellStyle style = cell_style(attribute, colour_mode);
     const wchar_t text[2] = {static_cast<wchar_t>(pc::cp866_glyph(ch)), L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, curses_attributes(style), pair_for(style.foreground, style.background), nullptr);
+    setcchar(&cell, text, curses_attributes(style), colour_pair(style.foreground, style.background), nullptr);
     mvadd_wch(row, col, &cell);  // ERR in the bottom-right corner, but drawn
 }
 
@@ -220,6 +206,7 @@ void follow_resize() {
     clear();
     drawn.valid = false;
     drawn.status_row.clear();
+    ++resizes;
 }
 
 }  // namespace
@@ -279,6 +266,10 @@ void terminal_close() {
 }
 
 bool terminal_active() { return session != nullptr; }
+
+ColourMode terminal_colour_mode() { return colour_mode; }
+
+std::uint64_t terminal_resizes() { return resizes; }
 
 void terminal_abandon() {
     session = nullptr;

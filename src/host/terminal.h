@@ -3,9 +3,11 @@
 // bytes. It always gives the terminal back as it found it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/keys.h"
+#include "host/terminal_colours.h"
 #include "pc/text_screen.h"
 
 namespace host {
@@ -21,6 +23,11 @@ bool terminal_open(std::string& error);
 // Gives the terminal back in the state it was found in; safe to call twice.
 void terminal_close();
 bool terminal_active();
+// The colour mode the screen is drawn in (none before the terminal opens).
+ColourMode terminal_colour_mode();
+// How many times the terminal has been cleared for a new size, so that what
+// else is drawn on it knows to draw itself again.
+std::uint64_t terminal_resizes();
 // Forgets the terminal without a byte to it: for a forked child, whose
 // parent still owns the terminal.
 void terminal_abandon();

@@ -2,6 +2,7 @@
 // emulated screen, never over it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "host/cell_diff.h"
@@ -10,13 +11,12 @@
 
 namespace host {
 
-// The colour mode of the terminal curses drives now.
-ColourMode view_colour_mode();
+// The picture's area on the terminal at its size now.
+std::optional<ViewArea> terminal_view_area();
 
-// Draws `runs` of `grid` with the grid's top left cell at the area's, and
-// refreshes the terminal, leaving the cursor where it was. The picture's
-// colour pairs are taken from the top of the terminal's range, away from
-// the screen's, which are made from the bottom up.
+// Draws `runs` of `grid` with the grid's top left cell at the area's, in
+// the colour mode the screen has, and refreshes the terminal, leaving the
+// cursor where it was. Its colour pairs come from the screen's own store.
 void draw_view_cells(const CellGrid& grid, const std::vector<CellRun>& runs, const ViewArea& area,
                      ColourMode mode);
 

@@ -32,6 +32,20 @@ std::uint64_t later(std::uint64_t at_us, std::uint64_t after_us) {
 
 }  // namespace
 
+PenState pen_after(const Frame& frame, PenState pen) {
+    const std::int16_t count = frame_count(frame);
+    switch (frame[2]) {
+    case cmd_rails_forward: pen.position.y += count; break;
+    case cmd_rails_back: pen.position.y -= count; break;
+    case cmd_carriage_left: pen.position.x -= count; break;
+    case cmd_carriage_right: pen.position.x += count; break;
+    case cmd_carriage_down: pen.height = std::max<std::int64_t>(0, pen.height - count); break;
+    case cmd_carriage_up: pen.height = std::max<std::int64_t>(0, pen.height + count); break;
+    case cmd_carriage_free: pen.height = 0; break;
+    }
+    return pen;
+}
+
 Controller::Controller(Settings s) : settings_(s) {}
 
 std::optional<ReceivedFrame> Controller::receive(std::uint8_t byte, std::uint64_t now_us) {
@@ -62,20 +76,9 @@ void Controller::run_motion(const Frame& frame, std::uint64_t now_us) {
     const std::uint64_t start = std::max(now_us, busy_until_us_);
     busy_until_us_ = later(start, motion_duration_us(count, settings_.step_rate));
 
-    Point to = stats_.position;
-    switch (frame[2]) {
-    case cmd_rails_forward: to.y += count; break;
-    case cmd_rails_back: to.y -= count; break;
-    case cmd_carriage_left: to.x -= count; break;
-    case cmd_carriage_right: to.x += count; break;
-    case cmd_carriage_down:
-        stats_.pen_height = std::max<std::int64_t>(0, stats_.pen_height - count);
-        break;
-    case cmd_carriage_up:
-        stats_.pen_height = std::max<std::int64_t>(0, stats_.pen_height + count);
-        break;
-    }
-    if (to != stats_.position) move_pen(to);
+    const PenState after = pen_after(frame, {stats_.position, stats_.pen_height});
+    stats_.pen_height = after.height;
+    if (after.position != stats_.position) move_pen(after.position);
 
     if (settings_.answer) {
         for (int i = 0; i < settings_.answers_per_frame; ++i)

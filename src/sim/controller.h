@@ -78,6 +78,19 @@ struct Stats {
     Point position;                     // after every motion received so far
 };
 
+// The pen as the frames move it: where it stands and how high the carriage
+// is (0 = on the paper).
+struct PenState {
+    Point position;
+    std::int64_t height = initial_pen_height;
+    bool operator==(const PenState&) const = default;
+};
+
+// What a good frame does to the pen: a motion moves it along one axis or
+// lowers or raises the carriage (never below the paper), free sets it down;
+// every other frame leaves it as it is.
+PenState pen_after(const Frame& frame, PenState pen);
+
 class Controller {
 public:
     explicit Controller(Settings s = {});

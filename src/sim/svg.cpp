@@ -56,6 +56,29 @@ std::int64_t round_scale_length(double limit) {
 
 using base::format;
 
+// The strokes still to come, under the rest: drawn ones only, since travel
+// is the same faint line whether done or not. The group carries its own
+// style, so that a drawing without them is written as it always was.
+void append_planned(Out& out, const std::vector<Segment>& planned, double line) {
+    if (planned.empty()) return;
+    out += format("<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
+                  "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n", line * 1.5);
+    std::string path;
+    const Segment* last = nullptr;
+    for (const Segment& s : planned) {
+        if (!s.drawn) continue;
+        if (!last || !(last->to == s.from)) {
+            if (last) out += path + "\"/>\n";
+            path = format("<path d=\"M %lld %lld L", static_cast<long long>(s.from.x),
+                          static_cast<long long>(s.from.y));
+        }
+        path += format(" %lld %lld", static_cast<long long>(s.to.x), static_cast<long long>(s.to.y));
+        last = &s;
+    }
+    if (last) out += path + "\"/>\n";
+    out += "</g>\n";
+}
+
 void append_strokes(Out& out, const Strokes& strokes, bool drawn) {
     out += drawn ? "<g class=\"draw\">\n" : "<g class=\"travel\">\n";
     std::string path;
@@ -171,11 +194,15 @@ void append_dropped_note(Out& out, const Layout& l, std::uint64_t jobs_dropped) 
 
 namespace {
 
-void render(const Drawing& drawing, const Stats& stats, Out& out) {
+void render(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned, Out& out) {
     Strokes made;
     const Strokes& strokes = strokes_of(drawing, made);
     Box box;  // starts at the origin, which is always shown
     strokes.for_each([&](Point p, bool, bool) { box.add(p); });
+    for (const Segment& s : planned) {
+        box.add(s.from);
+        box.add(s.to);
+    }
     const std::array<std::string, 2> title = title_of(stats);
     const Layout l = layout_of(box, title);
 
@@ -185,6 +212,7 @@ void render(const Drawing& drawing, const Stats& stats, Out& out) {
     out += "<g transform=\"scale(1,-1)\">\n";
     out += format("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
                "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
+    append_planned(out, planned, l.line);
     append_strokes(out, strokes, false);
     append_strokes(out, strokes, true);
     out += "</g>\n";
@@ -195,19 +223,19 @@ void render(const Drawing& drawing, const Stats& stats, Out& out) {
 
 }  // namespace
 
-std::string render_svg(const Drawing& drawing, const Stats& stats) {
+std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned) {
     Out out;
-    render(drawing, stats, out);
+    render(drawing, stats, planned, out);
     return out.text;
 }
 
-bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
-               std::string* error) {
+bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path, std::string* error,
+               const std::vector<Segment>& planned) {
     std::string reason;
     const files::Producer produce = [&](const files::Writer& write) {
         Out out;
         out.flush = [&](const std::string& text) { write(text); };
-        render(drawing, stats, out);
+        render(drawing, stats, planned, out);
         write(out.text);
     };
     if (files::replace_file(path, produce, reason)) return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/controller.h"
 
@@ -10,12 +11,14 @@ namespace sim {
 
 // The whole SVG document. Consecutive collinear segments of the same kind are
 // merged, and connected runs become one path, so the size stays linear.
-std::string render_svg(const Drawing& drawing, const Stats& stats);
+// `planned`, when given, is what is still to come (a dry run of the job):
+// it goes under everything else, faint, in a group of class "plan".
+std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned = {});
 
 // Writes render_svg to `path` (see files::replace_file: a regular file by a
 // temporary file renamed into place, so that a viewer watching it never sees
 // half of it). On failure returns false and sets `error` to a one-line reason.
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
-               std::string* error = nullptr);
+               std::string* error = nullptr, const std::vector<Segment>& planned = {});
 
 }  // namespace sim

@@ -53,6 +53,8 @@ std::string Tmux::tmux(const std::string& args) const {
 
 std::string Tmux::capture() const { return tmux("capture-pane -p"); }
 
+std::string Tmux::capture_colours() const { return tmux("capture-pane -p -e"); }
+
 std::string Tmux::format(const std::string& f) const {
     std::string out = tmux("display-message -p " + quote(f));
     while (!out.empty() && out.back() == '\n') out.pop_back();

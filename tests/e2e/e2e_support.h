@@ -44,6 +44,7 @@ public:
     Tmux(int cols, int rows, const std::string& command);
     ~Tmux();
     std::string capture() const;                     // the pane's text
+    std::string capture_colours() const;             // with its colours as SGR escapes
     std::string format(const std::string& f) const;  // tmux display -p
     void keys(const std::vector<std::string>& keys) const;
     void resize(int cols, int rows) const;

@@ -11,6 +11,7 @@
 
 #include "board/plot_job.h"
 #include "host/dry_run.h"
+#include "host/view_frame.h"
 #include "host/link_fan_out.h"
 #include "host/link_status.h"
 #include "host/sim_line.h"
@@ -86,6 +87,7 @@ protected:
 TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
     host::DryRunState reported = host::DryRunState::none;
     host::JobEstimate estimate;
+    std::optional<std::vector<sim::Segment>> plan, plan_again;
     const fs::path job_folder = tm.dir / "job";
     fs::create_directory(job_folder);
     job_hook.on_job = [&](std::uint32_t, bool running) {
@@ -98,6 +100,8 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
         }
         reported = outcome();
         estimate = host::dry_run_estimate();
+        plan = host::take_dry_run_plan();
+        plan_again = host::take_dry_run_plan();
         host::stop_dry_run();
     };
     board::plot_job();
@@ -108,6 +112,16 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
     EXPECT_EQ(estimate.frames, job.frames);
     EXPECT_EQ(estimate.ticks, job.ticks);
     EXPECT_EQ(estimate.at_tick, job.at_tick);
+    // Its strokes are the job's (straight runs merged), given out once.
+    ASSERT_TRUE(plan);
+    EXPECT_FALSE(plan_again);
+    const std::vector<sim::Segment>& made = line.controller().drawing().segments;
+    EXPECT_LT(plan->size(), made.size());
+    const auto picture = [](const std::vector<sim::Segment>& segments) {
+        return host::frame_view({host::view_segments(segments, host::Ink::drawn), std::nullopt}, 70, 30,
+                                host::CellFont::braille);
+    };
+    EXPECT_EQ(picture(*plan), picture(made));
     EXPECT_TRUE(fs::exists(job_folder / "p_parser.log"));
     EXPECT_FALSE(fs::exists(tm.dir / "p_pars_2.log"));
     EXPECT_FALSE(fs::exists(tm.dir / "p_parser.log"));

@@ -22,17 +22,19 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
     EXPECT_EQ(p.options.svg, "plot.svg");
     EXPECT_FALSE(p.options.simulate);
     EXPECT_FALSE(p.options.headless);
+    EXPECT_FALSE(p.options.no_view);
     EXPECT_TRUE(p.options.keys.empty());
 }
 
 TEST(Options, GoodLinesSetWhatTheySay) {
     const host::ParsedOptions p =
         parse_options({"--simulate", "--fast", "--svg=out.svg", "--trace", "t.log", "--headless", "--keys",
-                       "down,enter", "--screen", "s.txt", "--step-rate", "250.5"});
+                       "down,enter", "--screen", "s.txt", "--step-rate", "250.5", "--no-view"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.simulate);
     EXPECT_TRUE(p.options.fast);
     EXPECT_TRUE(p.options.headless);
+    EXPECT_TRUE(p.options.no_view);
     EXPECT_EQ(p.options.svg, "out.svg");
     EXPECT_EQ(p.options.trace, "t.log");
     EXPECT_EQ(p.options.screen, "s.txt");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,7 +17,7 @@ using Polyline = std::vector<sim::Point>;
 
 // The polylines of one kind ("draw" or "travel"), read back from the paths.
 std::vector<Polyline> paths_of(const std::string& svg, const std::string& kind) {
-    const std::string open = "<g class=\"" + kind + "\">";
+    const std::string open = "<g class=\"" + kind + "\"";
     const std::size_t begin = svg.find(open);
     if (begin == std::string::npos) return {};
     const std::size_t end = svg.find("</g>", begin);
@@ -189,6 +190,28 @@ TEST(Svg, LargeStaircaseStaysOnePath) {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].size(), d.segments.size() + 1);
     EXPECT_EQ(drawn[0].back(), (sim::Point{50'000, 50'000}));
+}
+
+// The strokes still to come lie under the rest, in a group of their own
+// that the page's extent takes in; travel to come is left out; and a
+// drawing without any is written as it was before there were any.
+TEST(Svg, StrokesStillToComeGoFirstAndWidenThePage) {
+    const sim::Controller c = pad_run();
+    const std::vector<sim::Segment> planned = {{{0, 40}, {500, 40}, true},
+                                               {{500, 40}, {500, 300}, true},
+                                               {{500, 300}, {900, 300}, false}};
+    const std::string svg = sim::render_svg(c.drawing(), c.stats(), planned);
+    EXPECT_EQ(paths_of(svg, "plan"), (std::vector<Polyline>{{{0, 40}, {500, 40}, {500, 300}}}));
+    EXPECT_LT(svg.find("<g class=\"plan\""), svg.find("<g class=\"travel\">"));
+    EXPECT_EQ(paths_of(svg, "draw"), paths_of(sim::render_svg(c.drawing(), c.stats()), "draw"));
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(svg.c_str() + svg.find("<rect "), "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"",
+                          &x, &y, &w, &h),
+              4);
+    EXPECT_GE(x + w, 900);  // the paper reaches the far end of the travel to come
+    EXPECT_LE(y, -300);     // and its top (the page's y points down)
+    EXPECT_EQ(sim::render_svg(c.drawing(), c.stats(), {}), sim::render_svg(c.drawing(), c.stats()));
+    EXPECT_EQ(sim::render_svg(c.drawing(), c.stats()).find("plan"), std::string::npos);
 }
 
 TEST(SvgFile, WritesTheWholeDocument) {

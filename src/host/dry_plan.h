@@ -1,0 +1,55 @@
+// The strokes of a dry run's job, as the child sends them to its parent for
+// the picture's layer of strokes still to come: built from the frames the
+// child sends, each straight run of moves merged into one line, and kept as
+// a compact byte stream of bounded size, so that even the largest board
+// costs the child a few megabytes at most.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/controller.h"
+#include "sim/frame_decoder.h"
+
+namespace host {
+
+// What the stream may hold; the job's strokes beyond it are left out. A
+// corner takes about three bytes: a board of 10,000 components, 800,000
+// frames, makes 680,000 corners, 2.1 MB.
+inline constexpr std::size_t dry_plan_most_bytes = std::size_t{4} << 20;
+
+// Fed the bytes the job sends; the pen starts where the dry run's simulated
+// controller starts it (at the origin, raised).
+class DryPlanRecorder {
+public:
+    explicit DryPlanRecorder(std::size_t most_bytes = dry_plan_most_bytes) : most_bytes_(most_bytes) {}
+
+    void byte_sent(std::uint8_t byte);
+    // The stream of every stroke so far.
+    std::string finish();
+    // Whether strokes were left out for want of room.
+    bool cut() const { return cut_; }
+
+private:
+    void move(sim::Point from, sim::Point to, bool drawn);
+    void put(std::uint8_t tag, sim::Point p);
+
+    std::size_t most_bytes_;
+    sim::FrameDecoder decoder_;
+    sim::PenState pen_;
+    std::string bytes_;
+    sim::Point written_;      // the last corner in the stream
+    bool open_ = false;       // a run is under way: its last corner waits in last_
+    bool drawn_ = false;      // the kind of the run under way
+    sim::Point before_last_;  // the run's corner before the last
+    sim::Point last_;
+    bool cut_ = false;
+};
+
+// The strokes a stream holds, as single moves (one per straight run).
+std::vector<sim::Segment> read_dry_plan(std::string_view bytes);
+
+}  // namespace host
