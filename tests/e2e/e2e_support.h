@@ -58,4 +58,24 @@ private:
 // Shell-quotes one word.
 std::string quote(const std::string& word);
 
+// A board of four pads near the origin: at 400 steps a second its job takes
+// a few seconds, long enough for the status to change while it runs.
+inline const char* const four_pads = R"({COMPONENT SMALL.PCB
+{SUBCOMP
+{COMP_DEF ROW4
+{PIN_DEF
+[Ly "PIN"]
+{P 1 1 PAD60 {Pt 0 0}}
+{P 2 2 PAD60 {Pt 100 0}}
+{P 3 3 PAD60 {Pt 200 0}}
+{P 4 4 PAD60 {Pt 300 0}}
+}
+}
+{I ROW4.PRT U1
+{Pl 100 100}
+{Ro 0}
+}
+}
+)";
+
 }  // namespace e2e

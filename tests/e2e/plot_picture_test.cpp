@@ -6,6 +6,8 @@
 // gets are those of a run with --no-view.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -155,9 +157,9 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
     const Size size = GetParam();
     const std::optional<host::ViewArea> area = host::view_area(size.cols, size.rows);
     ASSERT_TRUE(area);
+    std::ofstream(dir.file("four_pads.pdf")) << e2e::four_pads;
     const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
-                                " --simulate --step-rate 4000 --svg plot.svg --board " +
-                                e2e::quote(std::string(EXAMPLES_DIR) + "/demo.pdf") + "; echo EXIT=$?; sleep 600";
+                                " --simulate --step-rate 400 --svg plot.svg --board four_pads.pdf; echo EXIT=$?; sleep 600";
     e2e::Tmux tmux(size.cols, size.rows, command);
     ASSERT_TRUE(tmux.wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
     tmux.keys(to_test);

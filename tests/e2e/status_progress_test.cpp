@@ -21,25 +21,6 @@ std::string row(const std::vector<std::string>& pane, std::size_t number) {
     return number <= pane.size() ? pane[number - 1] : "";
 }
 
-// A board of four pads near the origin: at 400 steps a second its job takes
-// a few seconds, long enough for the status to change while it runs.
-const char* const four_pads = R"({COMPONENT SMALL.PCB
-{SUBCOMP
-{COMP_DEF ROW4
-{PIN_DEF
-[Ly "PIN"]
-{P 1 1 PAD60 {Pt 0 0}}
-{P 2 2 PAD60 {Pt 100 0}}
-{P 3 3 PAD60 {Pt 200 0}}
-{P 4 4 PAD60 {Pt 300 0}}
-}
-}
-{I ROW4.PRT U1
-{Pl 100 100}
-{Ro 0}
-}
-}
-)";
 
 const std::vector<std::string> to_test = {"Down", "Down", "Down", "Down", "Down",
                                           "Down", "Down", "Down", "Down", "Down"};
@@ -80,7 +61,7 @@ JobLine job_line(const std::string& line) {
 }
 
 TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScreen) {
-    std::ofstream(dir.file("four_pads.pdf")) << four_pads;
+    std::ofstream(dir.file("four_pads.pdf")) << e2e::four_pads;
     auto tmux = start(26, dir.file("four_pads.pdf"));
     ASSERT_TRUE(tmux->wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
     tmux->keys(to_test);
