@@ -10,6 +10,7 @@ packages=(
   tmux python3
   clang libclang-rt-dev
   librsvg2-bin
+  time
 )
 
 missing=()
