@@ -1,0 +1,39 @@
+// What a serial device that went away may have taken with it, and what the
+// host does about it once the device is back and the operator goes on: the
+// frame it cut off is sent again whole, from its first byte; the answer to a
+// frame that had left whole is taken as received; or nothing was in doubt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/frame_in_flight.h"
+#include "host/serial_device.h"
+
+namespace host {
+
+enum class Recovery { nothing, resend, take_answer };
+
+struct LostFrame {
+    Recovery recovery = Recovery::nothing;
+    // What goes out again on continue: the frame's bytes the program had
+    // offered, from the first (the program offers the rest itself).
+    std::vector<std::uint8_t> resend;
+    // "frame 57 of the job (carriage_right 40 speed 80)", "" for none.
+    std::string frame;
+    // "had left whole; its answer is lost", "was cut off after 7 of 15 bytes" ...
+    std::string fate;
+};
+
+// `answer_in_line`: a byte the device read before it went is still there
+// for the program, so the answer was not lost.
+LostFrame assess_lost_frame(const FrameInFlight& in_flight, const Departure& departure, bool answer_in_line);
+
+// What the operator is told when the device goes, once it is back, and
+// what the trace says when the job goes on.
+std::string gone_text(const std::string& device, const LostFrame& lost);
+std::string back_text(const std::string& device, const LostFrame& lost);
+std::string going_on_text(const LostFrame& lost);
+
+}  // namespace host
