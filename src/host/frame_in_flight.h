@@ -20,6 +20,8 @@ public:
     void byte_dropped(std::uint32_t, std::uint8_t byte) override { offer(byte); }
     void reply_wait(std::uint32_t, bool waiting) override { awaiting_reply_ = waiting; }
     void job(std::uint32_t, bool running) override;
+    // Nothing is in flight any more.
+    void frame_given_up(std::uint32_t) override { held_ = 0; }
 
     // Empty before the first frame.
     std::span<const std::uint8_t> bytes() const { return {bytes_.data(), held_}; }

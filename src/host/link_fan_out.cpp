@@ -30,4 +30,12 @@ void LinkFanOut::job(std::uint32_t tick, bool running) {
     for (pc::LinkObserver* o : observers_) o->job(tick, running);
 }
 
+void LinkFanOut::board_changed(std::uint32_t tick) {
+    for (pc::LinkObserver* o : observers_) o->board_changed(tick);
+}
+
+void LinkFanOut::frame_given_up(std::uint32_t tick) {
+    for (pc::LinkObserver* o : observers_) o->frame_given_up(tick);
+}
+
 }  // namespace host

@@ -22,6 +22,8 @@ public:
     void reply_wait(std::uint32_t tick, bool waiting) override;
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
+    void board_changed(std::uint32_t tick) override;
+    void frame_given_up(std::uint32_t tick) override;
 
 private:
     std::vector<pc::LinkObserver*> observers_;

@@ -23,7 +23,7 @@ std::string bytes_text(std::size_t n) { return std::to_string(n) + " of " + std:
 LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool answer_in_line) {
     LostFrame lost;
     if (f.bytes().empty()) {
-        lost.fate = "no frame had been sent";
+        lost.fate = "no frame was under way";
         return lost;
     }
     lost.frame = frame_name(f);

@@ -39,7 +39,7 @@ const Case cases[] = {
      "was cut off after 15 of 15 bytes (not all of them had left the machine)"},
     {"last byte refused", {"start"}, "F 40", 15, true, {1, true}, false, host::Recovery::resend,
      "frame 1 of the job (rails_forward 40 speed 80)", "was cut off after 14 of 15 bytes"},
-    {"nothing sent yet", {}, "", 0, false, {0, true}, false, host::Recovery::nothing, "", "no frame had been sent"},
+    {"nothing sent yet", {}, "", 0, false, {0, true}, false, host::Recovery::nothing, "", "no frame was under way"},
 };
 
 class LostFrameCase : public ::testing::TestWithParam<Case> {};
@@ -85,12 +85,12 @@ TEST(LostFrameTexts, NameTheFrameAndWhatSpaceWillDo) {
                            "was cut off after 7 of 15 bytes"};
     host::LostFrame answer{host::Recovery::take_answer, {}, "frame 5 of the job (carriage_right 40 speed 80)",
                            "had left whole; its answer is lost"};
-    host::LostFrame none{host::Recovery::nothing, {}, "", "no frame had been sent"};
+    host::LostFrame none{host::Recovery::nothing, {}, "", "no frame was under way"};
     EXPECT_EQ(host::gone_text("/dev/ttyUSB0", resend),
               "serial device /dev/ttyUSB0 went away: frame 5 of the job (carriage_right 40) was cut off after 7 of "
               "15 bytes; held until it is back");
     EXPECT_EQ(host::gone_text("/dev/ttyUSB0", none),
-              "serial device /dev/ttyUSB0 went away: no frame had been sent; held until it is back");
+              "serial device /dev/ttyUSB0 went away: no frame was under way; held until it is back");
     EXPECT_EQ(host::back_text("/dev/ttyUSB0", resend),
               "serial device /dev/ttyUSB0 is back: Space sends frame 5 of the job (carriage_right 40) again from its "
               "first byte, Esc ends the command");
