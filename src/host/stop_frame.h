@@ -3,6 +3,9 @@
 // the program's: the stop frame when the run ends early (a signal, a failure).
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "host/host_line.h"
 #include "pc/clock.h"
 #include "pc/link_observer.h"
@@ -18,6 +21,11 @@ plotter::EncodedFrame stop_frame();
 // of every byte.
 void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      const plotter::EncodedFrame& frame);
+// The same for bytes that are part of a frame: the start of a program's
+// frame that a vanished device cut off, sent again to the device that came
+// back (with no observer, so that the frame counts once).
+void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     std::span<const std::uint8_t> bytes);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 
 }  // namespace host
