@@ -44,25 +44,20 @@ LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool ans
     return lost;
 }
 
-std::string gone_text(const std::string& device, const LostFrame& lost) {
-    const std::string what = lost.frame.empty() ? lost.fate : lost.frame + " " + lost.fate;
-    return "serial device " + device + " went away: " + what + "; held until it is back";
+std::string loss_text(const LostFrame& lost) {
+    return lost.frame.empty() ? lost.fate : lost.frame + " " + lost.fate;
 }
 
-std::string back_text(const std::string& device, const LostFrame& lost) {
-    std::string then;
+std::string plan_text(const LostFrame& lost) {
     switch (lost.recovery) {
         case Recovery::resend:
-            then = "Space sends " + lost.frame + " again from its first byte";
-            break;
+            return lost.frame + " will be sent again from its first byte";
         case Recovery::take_answer:
-            then = "Space takes the answer to " + lost.frame + " as received";
-            break;
+            return "the answer to " + lost.frame + " will be taken as received";
         case Recovery::nothing:
-            then = "Space goes on";
             break;
     }
-    return "serial device " + device + " is back: " + then + ", Esc ends the command";
+    return "nothing was in doubt";
 }
 
 std::string going_on_text(const LostFrame& lost) {

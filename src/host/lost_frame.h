@@ -30,10 +30,16 @@ struct LostFrame {
 // for the program, so the answer was not lost.
 LostFrame assess_lost_frame(const FrameInFlight& in_flight, const Departure& departure, bool answer_in_line);
 
-// What the operator is told when the device goes, once it is back, and
-// what the trace says when the job goes on.
-std::string gone_text(const std::string& device, const LostFrame& lost);
-std::string back_text(const std::string& device, const LostFrame& lost);
+// What the operator is told when the device goes ("frame 5 of the job
+// (carriage_right 40) was cut off after 6 of 15 bytes"), what Space will do
+// once it is back, and what the trace says as the job goes on.
+std::string loss_text(const LostFrame& lost);
+std::string plan_text(const LostFrame& lost);
 std::string going_on_text(const LostFrame& lost);
+
+// The byte handed to the program for an answer the device took with it:
+// the controller's answer (the program paces its frames by the answer and
+// never looks at its value).
+inline constexpr std::uint8_t taken_answer = 0x06;
 
 }  // namespace host

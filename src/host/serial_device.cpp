@@ -238,6 +238,7 @@ std::string SerialDevice::claim_path() {
     found_ = found;
     lock_file_ = std::move(lock_file);
     node_ = st.st_rdev;
+    node_path_ = real;
     return {};
 }
 

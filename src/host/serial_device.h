@@ -47,6 +47,8 @@ public:
     std::function<void()> on_gone;
 
     Presence presence() const { return presence_; }
+    // The device node the path led to when it was last opened ("/dev/ttyUSB1").
+    const std::string& node_path() const { return node_path_; }
     // What was under way when the device went; meaningful once it is gone.
     const Departure& departure() const { return departure_; }
     // Once gone: resolves the path again (a by-id link may lead to a new
@@ -103,6 +105,7 @@ private:
     termios found_{};        // the settings at open, put back at close
     std::string lock_file_;  // ours, or "" when no lock folder could be written
     dev_t node_ = 0;         // the device opened, to know it when its node goes
+    std::string node_path_;
     std::uint64_t node_checked_us_ = 0;
     Presence presence_ = Presence::present;
     Departure departure_;

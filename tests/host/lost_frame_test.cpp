@@ -78,26 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, LostFrameCase, ::testing::ValuesIn(cases), [](con
     return name;
 });
 
-// What the operator reads when the device goes and when it is back, and
-// what the trace says as the job goes on, for each way of going on.
+// What the operator reads when the device goes, what Space will do once it
+// is back, and what the trace says as the job goes on, for each way.
 TEST(LostFrameTexts, NameTheFrameAndWhatSpaceWillDo) {
-    host::LostFrame resend{host::Recovery::resend, {}, "frame 5 of the job (carriage_right 40)",
-                           "was cut off after 7 of 15 bytes"};
-    host::LostFrame answer{host::Recovery::take_answer, {}, "frame 5 of the job (carriage_right 40 speed 80)",
-                           "had left whole; its answer is lost"};
-    host::LostFrame none{host::Recovery::nothing, {}, "", "no frame was under way"};
-    EXPECT_EQ(host::gone_text("/dev/ttyUSB0", resend),
-              "serial device /dev/ttyUSB0 went away: frame 5 of the job (carriage_right 40) was cut off after 7 of "
-              "15 bytes; held until it is back");
-    EXPECT_EQ(host::gone_text("/dev/ttyUSB0", none),
-              "serial device /dev/ttyUSB0 went away: no frame was under way; held until it is back");
-    EXPECT_EQ(host::back_text("/dev/ttyUSB0", resend),
-              "serial device /dev/ttyUSB0 is back: Space sends frame 5 of the job (carriage_right 40) again from its "
-              "first byte, Esc ends the command");
-    EXPECT_EQ(host::back_text("/dev/ttyUSB0", answer),
-              "serial device /dev/ttyUSB0 is back: Space takes the answer to frame 5 of the job (carriage_right 40 "
-              "speed 80) as received, Esc ends the command");
-    EXPECT_EQ(host::back_text("/dev/ttyUSB0", none), "serial device /dev/ttyUSB0 is back: Space goes on, Esc ends the command");
+    const host::LostFrame resend{host::Recovery::resend, {}, "frame 5 of the job (carriage_right 40)",
+                                 "was cut off after 6 of 15 bytes"};
+    const host::LostFrame answer{host::Recovery::take_answer, {}, "frame 5 of the job (carriage_right 40 speed 80)",
+                                 "had left whole; its answer is lost"};
+    const host::LostFrame none{host::Recovery::nothing, {}, "", "no frame was under way"};
+    EXPECT_EQ(host::loss_text(resend), "frame 5 of the job (carriage_right 40) was cut off after 6 of 15 bytes");
+    EXPECT_EQ(host::loss_text(none), "no frame was under way");
+    EXPECT_EQ(host::plan_text(resend), "frame 5 of the job (carriage_right 40) will be sent again from its first byte");
+    EXPECT_EQ(host::plan_text(answer),
+              "the answer to frame 5 of the job (carriage_right 40 speed 80) will be taken as received");
+    EXPECT_EQ(host::plan_text(none), "nothing was in doubt");
     EXPECT_EQ(host::going_on_text(resend), "going on: frame 5 of the job (carriage_right 40) sent again from its first byte");
     EXPECT_EQ(host::going_on_text(answer),
               "going on: the answer to frame 5 of the job (carriage_right 40 speed 80) taken as received");

@@ -554,6 +554,7 @@ TEST_F(VanishingDevice, GoesAndComesBackOnTheSamePath) {
     ASSERT_TRUE(device->reopen(error)) << error;
     EXPECT_EQ(device->presence(), host::Presence::back);
     EXPECT_EQ(device->name(), link);
+    EXPECT_EQ(device->node_path(), second.slave);
     termios t{};
     ASSERT_EQ(tcgetattr(device->poll_fd(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
