@@ -7,6 +7,7 @@
 #include "board/pdif_lists.h"
 #include "board/steps.h"
 #include "pc/diagnostics.h"
+#include "pc/machine.h"
 #include "plotter/link.h"
 #include "plotter/moves.h"
 
@@ -54,7 +55,20 @@ bool stopped_for_change(const BoardWatch& watch) {
     return watch.changed;
 }
 
+// However the job ends (the operator may end it at any frame), its stores
+// go back to the heap. Releasing a store twice is harmless.
+struct JobStores {
+    JobStores() = default;
+    JobStores(const JobStores&) = delete;
+    JobStores& operator=(const JobStores&) = delete;
+    ~JobStores() {
+        release_pin_store();
+        release_wire_store();
+    }
+};
+
 void run_job() {
+    JobStores stores;
     BoardWatch watch;
     if (!obtain_pin_store()) {
         say(no_memory_for_pins);
@@ -77,7 +91,12 @@ void run_job() {
 // The notes let a host show the job's progress; the plotter sees nothing.
 void plot_job() {
     pc::note_job(true);
-    run_job();
+    try {
+        run_job();
+    } catch (const pc::CommandAborted&) {
+        pc::note_job(false);
+        throw;
+    }
     pc::note_job(false);
 }
 

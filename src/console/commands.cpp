@@ -5,6 +5,7 @@
 #include "board/plot_job.h"
 #include "console/main_program.h"
 #include "console/screen_save.h"
+#include "pc/machine.h"
 #include "plotter/link.h"
 
 namespace console {
@@ -57,7 +58,14 @@ constexpr std::array<Command, 19> command_table = {
 void run_command(char code) {
     const int index = static_cast<signed char>(code) - '0';
     if (index < 0 || index >= static_cast<int>(command_table.size())) return;
-    if (Command command = command_table[index]) command();
+    Command command = command_table[index];
+    if (!command) return;
+    // The operator may end a paused command: the program is back at its menu
+    // with the position as the frames answered so far left it.
+    try {
+        command();
+    } catch (const pc::CommandAborted&) {
+    }
 }
 
 void go_to_origin() {

@@ -99,6 +99,8 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     m.observer = new JobFrameCounter(start_tick);
     m.keyboard = new NoKeys;
     m.on_idle = nullptr;
+    m.on_frame_start = nullptr;
+    m.on_busy = nullptr;
     m.drives.set_current(scratch);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <functional>
 
@@ -20,9 +21,22 @@ public:
                  std::function<void(KeyBytes&)> wait_for_keys);
 
     std::uint8_t read() override;
+    // A command chosen at the menu is being carried out: the program has
+    // read a key and is not reading one now.
+    bool command_running() const { return reads_ > 0 && !reading_; }
+
+    // Keys typed while a command runs: they wait for the next menu.
+    void add_typed(const KeyBytes& keys);
+    // Takes the first Space or Esc typed (not one of the scripted keys, and
+    // not the second byte of an extended key) out of the type-ahead, leaving
+    // every other key in its place; 0 when there is none.
+    std::uint8_t take_hold_key();
 
 private:
     std::deque<std::uint8_t> queued_;
+    std::size_t scripted_left_;  // the front of queued_ that came from the script
+    std::uint64_t reads_ = 0;
+    bool reading_ = false;
     std::function<void()> before_read_;
     std::function<void(KeyBytes&)> wait_for_keys_;
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "board/plot_job.h"
+#include "board/steps.h"
 #include "console/main_program.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
@@ -60,6 +61,7 @@ int HostRun::run() {
     if (std::string error; !options_.headless && !terminal_available(error)) return usage_error(error);
     if (std::string error = files_.open(options_); !error.empty()) return usage_error(error);
     behind_status_.add(files_.trace());
+    behind_status_.add(&pen_);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     set_up_machine();
     pc::MachineScope scope(machine_);
@@ -85,7 +87,13 @@ void HostRun::on_idle() {
     draw_terminal(false);
 }
 
+void HostRun::on_frame_start() {
+    take_turn();
+    if (pause_asked_) hold_command();
+}
+
 void HostRun::before_key_read() {
+    pause_asked_ = false;  // the command it was meant for has ended
     take_turn();
     draw_terminal(true);
     write_drawing_if_changed();
@@ -122,6 +130,7 @@ void HostRun::take_turn() {
 
 void HostRun::between_frames() {
     if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
+    take_command_keys();
 }
 
 void HostRun::stop_for_signal(int sig) {
@@ -129,6 +138,77 @@ void HostRun::stop_for_signal(int sig) {
     send_stop_frame(*line_.line, *line_.clock, &status_);
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
+}
+
+// --- pausing and ending a command ------------------------------------------
+
+void HostRun::take_command_keys() {
+    if (!keyboard_.command_running()) return;
+    if (terminal_active()) {
+        KeyBytes typed;
+        if (terminal_wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);
+        keyboard_.add_typed(typed);
+    }
+    // An Esc while the command runs ends nothing: only a paused one ends.
+    while (!pause_asked_) {
+        std::uint8_t key = keyboard_.take_hold_key();
+        if (key == 0) key = take_timed_key();
+        if (key == 0) return;
+        pause_asked_ = key == hold_continue_key;
+    }
+}
+
+std::uint8_t HostRun::take_timed_key() {
+    const std::vector<TimedKey>& timed = options_.timed_keys;
+    if (next_timed_key_ >= timed.size() || status_.counts().frames < timed[next_timed_key_].frames) return 0;
+    return timed[next_timed_key_++].key;
+}
+
+std::uint8_t HostRun::next_hold_key(int timeout_ms) {
+    if (const std::uint8_t key = keyboard_.take_hold_key()) return key;
+    if (const std::uint8_t key = take_timed_key()) return key;
+    if (!terminal_active()) return 0;
+    KeyBytes typed;
+    if (terminal_wait_keys(typed, timeout_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
+    keyboard_.add_typed(typed);
+    return keyboard_.take_hold_key();
+}
+
+void HostRun::note(const std::string& text) {
+    if (TraceFile* trace = files_.trace()) trace->note(now_tick(), text);
+}
+
+// The pen is raised with the frame the job raises it with before travel,
+// and put back as the job sets it down, with the free frame and its settle.
+void HostRun::hold_command() {
+    pause_asked_ = false;
+    HeldClock& clock = *line_.clock;
+    note("paused by the operator");
+    const bool lifted = pen_.pen_down() && !line_.line->gone();
+    if (lifted) {
+        note("host: pen up for the pause");
+        send_host_motion(*line_.line, clock, &status_,
+                         plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift,
+                                                                     plotter::speed)));
+    }
+    if (options_.headless) std::cerr << "plotter: paused at frame " << status_.counts().frames << '\n';
+    if (TraceFile* trace = files_.trace()) trace->flush();
+    if (hold_->hold("paused") == HoldEnd::abort) end_command();
+    if (lifted) {
+        note("host: pen down after the pause");
+        send_host_frame(*line_.line, clock, &status_, plotter::encode_frame(plotter::free_frame));
+        host_pause(clock, &status_, plotter::free_pause_ms);
+    }
+    note("continued");
+    if (options_.headless) std::cerr << "plotter: continued\n";
+}
+
+// As on a signal, the plotter is stopped; the program goes back to its menu.
+void HostRun::end_command() {
+    note("command ended by the operator");
+    send_stop_frame(*line_.line, *line_.clock, &status_);
+    if (options_.headless) std::cerr << "plotter: command ended\n";
+    throw pc::CommandAborted{};
 }
 
 // --- setting up, running, finishing ----------------------------------------
@@ -141,6 +221,21 @@ std::string HostRun::open_line() {
     };
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;
+    HoldHost hold_host;
+    hold_host.take_signals = [this] {
+        if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
+    };
+    hold_host.draw = [this] { draw_terminal(true); };
+    hold_host.next_key = [this](int timeout_ms) { return next_hold_key(timeout_ms); };
+    // Headless, only the script can continue; once it has nothing due, no
+    // one ever will, and the run ends as when its keys run out.
+    if (options_.headless)
+        hold_host.nobody_to_answer = [this] {
+            note("no key to end the hold");
+            line_.line->close();
+            throw pc::Halt{exit_keys_ran_out};
+        };
+    hold_.emplace(*line_.clock, std::move(hold_host));
     // Written now, so that a path that cannot be written shows at once.
     if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
     return {};
@@ -153,6 +248,8 @@ void HostRun::set_up_machine() {
     machine_.observer = &status_;
     machine_.keyboard = &keyboard_;
     machine_.on_idle = [this] { on_idle(); };
+    machine_.on_frame_start = [this] { on_frame_start(); };
+    machine_.on_busy = [this] { on_idle(); };
     set_up_drives(machine_.drives, options_);
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
@@ -209,10 +306,18 @@ void HostRun::tell_operator(const std::string& message) {
 
 void HostRun::draw_terminal(bool about_to_wait) {
     if (!terminal_active()) return;
-    const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
-                                           job_progress(status_.counts(), now_tick()));
+    std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
+                                     job_progress(status_.counts(), now_tick()));
+    // A hold's notice comes first, on the status row and on the overlay of a
+    // terminal without a row to spare.
+    std::string alert = alert_;
+    if (const std::string notice = hold_ ? hold_->notice() : std::string(); !notice.empty()) {
+        status = notice + " | " + status;
+        alert = alert.empty() ? notice : notice + " | " + alert;
+        about_to_wait = true;
+    }
     terminal_draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
-                  alert_);
+                  alert);
 }
 
 // After every command: the program is about to wait for a key.

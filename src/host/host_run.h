@@ -6,9 +6,12 @@
 // While the program runs, the host gets a turn only through the machine's
 // hooks, which call the methods below: on_idle() on every idle turn and
 // pause of the program, before_key_read() and wait_for_keys() from its
-// keyboard. Each hook comes to between_frames() whenever no frame of the
-// program's is under way: that is the one place where the host acts on the
-// run (today: a stop signal ends it).
+// keyboard; on_frame_start() before each frame of the program's, and
+// on_busy() while it reads a large file. Each hook comes to
+// between_frames() whenever no frame of the program's is under way: there a
+// stop signal ends the run. While a command runs, the host also takes the
+// operator's Space and Esc there: Space pauses the command at the start of
+// its next frame (hold_command()), where Esc may end it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,8 @@
 #include "host/link_fan_out.h"
 #include "host/link_status.h"
 #include "host/options.h"
+#include "host/pen_watch.h"
+#include "host/run_hold.h"
 #include "host/run_files.h"
 #include "host/run_line.h"
 #include "host/status_throttle.h"
@@ -42,6 +47,8 @@ public:
 private:
     // The machine's hooks. Each may end the run by throwing pc::Halt.
     void on_idle();
+    void on_frame_start();
+    void on_busy();
     void before_key_read();
     // Blocks until it has appended keys to `keys`.
     void wait_for_keys(KeyBytes& keys);
@@ -54,6 +61,20 @@ private:
     void take_turn();
     // Stops the plotter and ends the run with exit status 128 + sig.
     [[noreturn]] void stop_for_signal(int sig);
+
+    // While a command runs: takes the Space and Esc typed (or scripted with
+    // a time) since the last look; a Space asks for a pause.
+    void take_command_keys();
+    // The next hold key for a hold, waiting up to `timeout_ms`; 0 if none.
+    std::uint8_t next_hold_key(int timeout_ms);
+    // The scripted timed key that is due now, taken; 0 if none.
+    std::uint8_t take_timed_key();
+    // The operator's pause, at the start of a frame: the pen raised if it was
+    // down, the run held, and on Space the pen put back; on Esc the command
+    // ends (throws pc::CommandAborted).
+    void hold_command();
+    [[noreturn]] void end_command();
+    void note(const std::string& text);
 
     std::string open_line();
     void set_up_machine();
@@ -78,6 +99,11 @@ private:
     std::uint32_t drawn_tick_ = UINT32_MAX;
     StatusThrottle status_shown_;
     HostKeyboard keyboard_;
+    PenWatch pen_;
+    std::optional<RunHold> hold_;  // once the line and its clock are there
+    bool in_command_ = false;      // a menu choice is being carried out
+    bool pause_asked_ = false;
+    std::size_t next_timed_key_ = 0;
     pc::Machine machine_;
     std::optional<DryRunLauncher> dry_run_;
 };

@@ -90,15 +90,44 @@ bool parse_key(std::string_view item, KeyBytes& out, std::string& error) {
     return true;
 }
 
+// "space@120": Space once 120 frames have gone out. Only the keys the host
+// takes during a command can be timed.
+bool parse_timed_key(std::string_view item, std::size_t at, std::vector<TimedKey>& timed, std::string& error) {
+    const std::string_view name = item.substr(0, at);
+    const std::string_view count = item.substr(at + 1);
+    const std::uint8_t byte = same_name(name, "space") ? hold_continue_key
+                              : same_name(name, "esc") ? hold_end_key
+                                                       : std::uint8_t{0};
+    TimedKey key{0, byte};
+    bool digits = !count.empty() && count.size() <= 18;
+    for (char c : count) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (key.key == 0 || !digits) {
+        error = "--keys: bad timed key '" + std::string(item) + "' (use space@FRAMES or esc@FRAMES)";
+        return false;
+    }
+    for (char c : count) key.frames = key.frames * 10 + static_cast<std::uint64_t>(c - '0');
+    timed.push_back(key);
+    return true;
+}
+
 }  // namespace
 
 bool parse_key_list(std::string_view list, KeyBytes& out, std::string& error) {
+    return parse_key_list(list, out, nullptr, error);
+}
+
+bool parse_key_list(std::string_view list, KeyBytes& out, std::vector<TimedKey>* timed, std::string& error) {
     out.clear();
+    if (timed) timed->clear();
     if (list.empty()) return true;
     for (std::size_t start = 0;;) {
         const std::size_t comma = list.find(',', start);
         const std::string_view item = list.substr(start, comma - start);
-        if (!parse_key(item, out, error)) return false;
+        const std::size_t at = item.find('@');
+        const bool ok = timed && at != std::string_view::npos && item.size() > 1
+                            ? parse_timed_key(item, at, *timed, error)
+                            : parse_key(item, out, error);
+        if (!ok) return false;
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }

@@ -11,10 +11,25 @@ namespace host {
 
 using KeyBytes = std::vector<std::uint8_t>;
 
+// The keys the host takes while a command runs, which the menu ignores:
+// Space asks for a pause and continues, Esc (while paused) ends the command.
+inline constexpr std::uint8_t hold_continue_key = ' ';
+inline constexpr std::uint8_t hold_end_key = 27;
+
+// A key a script presses while a command runs, once `frames` frames have
+// gone out since start-up ("space@120").
+struct TimedKey {
+    std::uint64_t frames;
+    std::uint8_t key;
+};
+
 // Parses a comma-separated list such as "down,down,enter,x,comma" into the
 // bytes the keyboard would deliver. On a bad entry returns false and sets
 // `error` to a one-line reason; an empty list is no keys.
 bool parse_key_list(std::string_view list, KeyBytes& out, std::string& error);
+// The same, with timed keys ("space@120", "esc@130") taken into `timed` in
+// the order given.
+bool parse_key_list(std::string_view list, KeyBytes& out, std::vector<TimedKey>* timed, std::string& error);
 
 // The names parse_key_list knows, for the help text.
 std::string key_names();

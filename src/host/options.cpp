@@ -24,7 +24,7 @@ using OptionEntry = cli::OptionEntry<Options>;
 
 std::string set_keys(Options& o, const std::string& list) {
     std::string error;
-    parse_key_list(list, o.keys, error);
+    parse_key_list(list, o.keys, &o.timed_keys, error);
     return error;
 }
 
@@ -115,7 +115,8 @@ constexpr OptionEntry option_table[] = {
     {.name = "keys",
      .argument = "LIST",
      .help = "keys typed after start-up, before the terminal's: comma-separated key names (below) or "
-             "single characters",
+             "single characters; space@N and esc@N are pressed during a command once N frames have gone "
+             "out",
      .parse = set_keys},
     {.name = "screen",
      .argument = "FILE",
@@ -172,6 +173,11 @@ void print_help(std::ostream& out) {
            "as received. Esc ends the command. See --on-reconnect.\n";
     out << "\nKey names for --keys: ";
     cli::print_wrapped(out, key_names() + ".", 2, 22);
+    out << "\nWhile a command runs:\n  ";
+    cli::print_wrapped(out,
+                       "Space pauses it at its next frame (the pen raised if it was down) and continues it; "
+                       "Esc, while paused, ends it back to the menu. Other keys wait for the menu.",
+                       2, 2);
     out << "\nExit status:\n";
     cli::print_exit_statuses(out, exit_status_help());
 }

@@ -9,6 +9,7 @@
 
 #include "cli/help_text.h"
 #include "cli/step_rate.h"
+#include "host/keys.h"
 
 namespace host {
 
@@ -36,6 +37,7 @@ struct Options {
     std::string trace;
     bool headless = false;
     std::vector<std::uint8_t> keys;  // PC key bytes typed after start-up
+    std::vector<TimedKey> timed_keys;  // pressed while a command runs
     std::string screen;
     bool simulate = false;
     std::string svg = default_svg;

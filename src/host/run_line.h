@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "host/held_clock.h"
 #include "host/host_line.h"
 #include "host/options.h"
 #include "host/sim_line.h"
@@ -16,7 +17,9 @@
 namespace host {
 
 struct RunLine {
-    std::unique_ptr<pc::Clock> clock;
+    // The program's clock, which the host can hold; the simulated plotter
+    // goes by it too.
+    std::unique_ptr<HeldClock> clock;
     std::unique_ptr<HostLine> line;
     SimLine* sim = nullptr;  // the line, when it is the simulated plotter
 };

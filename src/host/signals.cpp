@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -12,6 +13,10 @@ namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continues = 0;
+// What the terminal does around a stop: both async-signal-safe.
+void (*give_terminal_back)() = nullptr;
+void (*take_terminal_again)() = nullptr;
 int wake_pipe[2] = {-1, -1};
 
 // What to give back on a crash: the terminal, the serial line.
@@ -38,6 +43,32 @@ void on_stop_signal(int sig) {
 void on_resize(int) {
     resized = 1;
     wake();
+}
+
+void catch_signal(int sig, void (*handler)(int));
+
+// Ctrl-Z: the terminal is given back before the process stops itself with
+// the default action, as the shell expects; it is taken again on SIGCONT.
+void on_terminal_stop(int sig) {
+    const int saved_errno = errno;
+    if (give_terminal_back) give_terminal_back();
+    std::signal(sig, SIG_DFL);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until SIGCONT
+    catch_signal(sig, on_terminal_stop);
+    errno = saved_errno;
+}
+
+// Every continue after a stop, whether the stop could be caught or not.
+void on_continue(int) {
+    const int saved_errno = errno;
+    continues = continues + 1;
+    if (take_terminal_again) take_terminal_again();
+    wake();
+    errno = saved_errno;
 }
 
 void catch_signal(int sig, void (*handler)(int)) {
@@ -83,8 +114,18 @@ void install_signal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         if (!ignored(sig)) catch_signal(sig, on_stop_signal);
     catch_signal(SIGWINCH, on_resize);
+    catch_signal(SIGCONT, on_continue);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+void install_stop_handlers(void (*give_back)(), void (*take_again)()) {
+    give_terminal_back = give_back;
+    take_terminal_again = take_again;
+    // A shell without job control has Ctrl-Z ignored: so it stays.
+    if (!ignored(SIGTSTP)) catch_signal(SIGTSTP, on_terminal_stop);
+}
+
+unsigned continue_count() { return static_cast<unsigned>(continues); }
 
 int pending_stop_signal() { return stop_signal; }
 

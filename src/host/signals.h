@@ -5,8 +5,18 @@
 
 namespace host {
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGWINCH, and ignores SIGPIPE.
+// Catches SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGCONT, and ignores SIGPIPE.
 void install_signal_handlers();
+
+// Catches SIGTSTP (Ctrl-Z): runs `give_back`, stops the process as the
+// default action would, and on SIGCONT (also after a SIGSTOP, which cannot
+// be caught) runs `take_again` before anything else. Both must be
+// async-signal-safe. Installed before curses starts, so that curses keeps
+// out of it.
+void install_stop_handlers(void (*give_back)(), void (*take_again)());
+
+// How many times the process was continued after a stop.
+unsigned continue_count();
 
 // The termination signal that arrived first, or 0.
 int pending_stop_signal();

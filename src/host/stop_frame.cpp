@@ -1,5 +1,6 @@
 #include "host/stop_frame.h"
 
+#include <poll.h>
 
 #include "pc/idle_wait.h"
 
@@ -38,6 +39,35 @@ void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
         else
             observer->byte_dropped(tick, byte);
     }
+}
+
+void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                      const plotter::EncodedFrame& frame) {
+    if (line.gone()) return;
+    send_host_frame(line, clock, observer, frame);
+    auto tick = [&clock] { return pc::ticks_at(clock.now_us()); };
+    if (observer) observer->reply_wait(tick(), true);
+    const std::uint32_t start = tick();
+    for (;;) {
+        if (line.rx_ready()) {
+            const std::uint8_t byte = line.rx();
+            if (observer) observer->byte_received(tick(), byte);
+            break;
+        }
+        if (tick() - start >= plotter::get_timeout || line.gone()) {
+            if (observer) observer->reply_timed_out(tick());
+            break;
+        }
+        pc::wait_for_tick_or_line(clock, &line, POLLIN);
+    }
+    if (observer) observer->reply_wait(tick(), false);
+}
+
+void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms) {
+    if (observer) observer->pausing(pc::ticks_at(clock.now_us()), true);
+    const std::uint64_t deadline = clock.now_us() + std::uint64_t{ms} * 1000;
+    while (clock.now_us() < deadline) clock.wait_until(deadline, -1, 0);
+    if (observer) observer->pausing(pc::ticks_at(clock.now_us()), false);
 }
 
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer) {

@@ -1,6 +1,8 @@
 // How the host sends frames of its own, straight through the line and
-// bypassing the program, with the same patience for a busy transmitter as
-// the program's: the stop frame when the run ends early (a signal, a failure).
+// bypassing the program, with the same patience for a busy transmitter and
+// for an answer as the program's: the stop frame when the run or a command
+// ends early (a signal, a failure, the operator), the pen frames around a
+// pause.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +29,11 @@ void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
 void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      std::span<const std::uint8_t> bytes);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
+// Sends a motion frame and waits for the controller's answer byte, or for
+// the program's reply time-out.
+void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                      const plotter::EncodedFrame& frame);
+// Waits `ms` as the program's pause does, telling `observer`.
+void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms);
 
 }  // namespace host

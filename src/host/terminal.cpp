@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "host/signals.h"
@@ -33,6 +34,13 @@ struct Drawn {
 
 SCREEN* session = nullptr;
 termios original_modes{};
+termios program_modes{};
+// The bytes that put the terminal back into the program's mode after a
+// stop (alternate screen, keypad keys, hidden cursor), kept ready for the
+// signal handler; the drawing is renewed at the next draw.
+char enter_sequence[128] = {};
+std::size_t enter_length = 0;
+volatile std::sig_atomic_t taken_again = 0;
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
 // The bytes that take a terminal out of curses mode, kept ready for the
@@ -51,18 +59,23 @@ constexpr const char* restore_title = "\033[23;2t";
 bool title_taken = false;
 std::string title_shown;
 
-void append_bytes(const char* bytes) {
+template <std::size_t N>
+void append_to(char (&sequence)[N], std::size_t& length, const char* bytes) {
     const std::size_t n = std::strlen(bytes);
-    if (leave_length + n >= sizeof leave_sequence) return;
-    std::memcpy(leave_sequence + leave_length, bytes, n);
-    leave_length += n;
+    if (length + n >= N) return;
+    std::memcpy(sequence + length, bytes, n);
+    length += n;
 }
 
-void append_capability(const char* name) {
+void append_bytes(const char* bytes) { append_to(leave_sequence, leave_length, bytes); }
+
+const char* capability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    append_bytes(value);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+    return value;
 }
+
+void append_capability(const char* name) { append_bytes(capability(name)); }
 
 // Straight to the terminal, after curses has flushed what it drew.
 void write_out(const std::string& bytes) {
@@ -102,6 +115,25 @@ void restore_after_crash() {
         [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, leave_sequence, leave_length);
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+}
+
+// Ctrl-Z: the terminal as it was found, while the shell has it.
+void give_back_for_stop() {
+    if (!session) return;
+    ::tcgetattr(STDIN_FILENO, &program_modes);
+    restore_after_crash();
+}
+
+// SIGCONT: the program's modes and keypad keys come back at once, before
+// any key is read, so that no key typed after `fg` is lost. A process
+// continued in the background leaves the terminal alone.
+void take_again_after_stop() {
+    if (!session || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
+    if (enter_length > 0) {
+        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, enter_sequence, enter_length);
+    }
+    taken_again = 1;
 }
 
 void set_up_colours() {
@@ -198,6 +230,7 @@ bool terminal_available(std::string& error) {
 bool terminal_open(std::string& error) {
     if (!terminal_available(error)) return false;
     ::tcgetattr(STDIN_FILENO, &original_modes);
+    install_stop_handlers(give_back_for_stop, take_again_after_stop);
     session = newterm(nullptr, stdout, stdin);
     if (!session) {
         error = "cannot drive this terminal (TERM=" + std::string(getenv("TERM") ? getenv("TERM") : "") + ")";
@@ -216,8 +249,15 @@ bool terminal_open(std::string& error) {
     leave_length = 0;
     append_capability("sgr0");
     append_capability("cnorm");
+    append_capability("rmkx");
     append_capability("rmcup");
+    enter_length = 0;
+    for (const char* name : {"smcup", "smkx", "civis"})
+        append_to(enter_sequence, enter_length, capability(name));
     install_crash_handlers(restore_after_crash);
+    // The modes the program runs in, for a continue after a stop that
+    // could not be caught.
+    ::tcgetattr(STDIN_FILENO, &program_modes);
     drawn = Drawn{};
     return true;
 }
@@ -243,6 +283,14 @@ void terminal_abandon() {
 
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) {
     if (!session) return;
+    if (taken_again) {
+        taken_again = 0;
+        // The cursor was hidden by the enter sequence: curses is told so.
+        curs_set(1);
+        curs_set(0);
+        drawn.cursor_shown = false;
+        follow_resize();
+    }
     if (take_resize()) follow_resize();
     const std::string text = status_row_text(LINES, COLS, status, alert);
     const bool own_row = LINES > pc::screen_rows;
@@ -267,10 +315,10 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
     show_title(own_row ? std::string() : status);
 }
 
-KeyWait terminal_wait_keys(KeyBytes& keys) {
+KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms) {
     if (!session) return KeyWait::hangup;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (n < 0) return errno == EINTR ? KeyWait::woken : KeyWait::hangup;
     if (fds[1].revents) drain_signal_wake();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyWait::hangup;

@@ -30,9 +30,10 @@ void terminal_abandon();
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
 
 enum class KeyWait { keys, woken, hangup };
-// Sleeps until keys come (appended to `keys`), a caught signal arrives
-// (woken), or the terminal goes away (hangup).
-KeyWait terminal_wait_keys(KeyBytes& keys);
+// Sleeps until keys come (appended to `keys`), a caught signal arrives or
+// `timeout_ms` (unless -1) has passed (woken), or the terminal goes away
+// (hangup). A timeout of 0 only takes what has been typed.
+KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms = -1);
 
 // The status row for a terminal of `rows` x `cols`: a note when the screen
 // does not fit, then the status (if there is a row for it) or the alert.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/format.h"
+#include "pc/host_turn.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -34,6 +35,9 @@ namespace {
 
 constexpr int ctrl_z = 26;
 constexpr std::size_t read_chunk = 4096;
+// A file this long read without a turn for the host would keep a signal
+// waiting for seconds (a large board of lines that plot nothing).
+constexpr std::uint64_t bytes_between_turns = 64 * 1024;
 
 bool identity_of(int fd, FileIdentity& identity) {
     struct stat st {};
@@ -59,6 +63,8 @@ bool refill(File& file) {
     FileIdentity now;
     const bool same = identity_of(fd, now) && now == file.opened;
     if (got > 0 && same) {
+        if (file.taken / bytes_between_turns != (file.taken + static_cast<std::uint64_t>(got)) / bytes_between_turns)
+            busy_turn();
         file.taken += static_cast<std::uint64_t>(got);
         file.chunk.resize(static_cast<std::size_t>(got));
         return true;

@@ -22,6 +22,11 @@ struct Halt {
     int exit_code;
 };
 
+// Thrown by the host at a frame boundary to end the running command: the
+// operator ended it while it was paused. The console's command dispatch
+// catches it and goes back to the main menu.
+struct CommandAborted {};
+
 struct Machine {
     Machine();
     Machine(const Machine&) = delete;
@@ -38,6 +43,12 @@ struct Machine {
     // Called on every idle turn and pause, before waiting: the host redraws
     // the terminal and checks for signals here (it may throw Halt).
     std::function<void()> on_idle;
+    // Called at the start of every frame the program sends: the host may
+    // hold the run there, or end the command (CommandAborted).
+    std::function<void()> on_frame_start;
+    // Called now and then while the program works without waiting (every
+    // 64 KiB a file reads): the host looks at its signals.
+    std::function<void()> on_busy;
 };
 
 Machine& machine();

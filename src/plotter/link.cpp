@@ -3,6 +3,7 @@
 #include "plotter/link.h"
 
 #include "pc/diagnostics.h"
+#include "pc/host_turn.h"
 #include "pc/ports.h"
 #include "pc/timer.h"
 
@@ -27,8 +28,6 @@ constexpr std::uint8_t lcr_dlab = 0x80;
 constexpr std::uint8_t lcr_8n1 = 0x03;
 // 1 843 200 Hz / (16 * 12) = 9600 baud.
 constexpr std::uint16_t baud_divisor = 12;
-// How long the pen carriage is given to settle after it is set free.
-constexpr unsigned free_pause_ms = 500;
 
 constexpr CommandFrame make_frame(char command, std::uint16_t word3 = 0) {
     CommandFrame frame{};
@@ -39,15 +38,6 @@ constexpr CommandFrame make_frame(char command, std::uint16_t word3 = 0) {
     return frame;
 }
 
-// The motion frames get their count and speed filled in at each send.
-constexpr CommandFrame forward_frame = make_frame('1');
-constexpr CommandFrame back_frame = make_frame('2');
-constexpr CommandFrame left_frame = make_frame('3');
-constexpr CommandFrame right_frame = make_frame('4');
-constexpr CommandFrame down_frame = make_frame('5');
-constexpr CommandFrame up_frame = make_frame('6');
-constexpr CommandFrame free_frame = make_frame('7');
-
 std::uint8_t read_register(std::uint16_t reg) {
     return pc::inportb(static_cast<std::uint16_t>(uart_base + reg));
 }
@@ -57,29 +47,26 @@ void write_register(std::uint16_t reg, std::uint8_t value) {
 }
 
 // Polls LSR until a bit of `mask` is set (true) or `timeout` ticks have
-// passed (false). The status is tested before the first time check, so a
-// ready port is served at once; a turn that finds it not ready idles until
-// the next tick or until the line can serve, so waiting burns no CPU.
+// passed (false). The status is tested before each time check, so a ready
+// port is served at once, and a byte that came while the program could not
+// run (stopped, or waiting long for its turn) is taken rather than timed
+// out; a turn that finds it not ready idles until the next tick or until
+// the line can serve, so waiting burns no CPU.
 bool wait_for_status(std::uint8_t mask, std::uint32_t timeout, pc::WakeOn wake) {
     const std::uint32_t start = pc::bios_ticks();
     for (;;) {
         if (read_register(reg_lsr) & mask) return true;
-        pc::idle(wake);
         // Unsigned 32-bit difference: right across a wrap of the counter.
         if (pc::bios_ticks() - start >= timeout) return false;
+        pc::idle(wake);
     }
 }
 
 // Sends a motion frame with its count and speed, then waits for the
 // controller's answer. The answer only paces the commands: neither its
 // value nor a time-out changes anything.
-void run_motion(const CommandFrame& command, std::int16_t count, std::uint8_t speed_byte) {
-    const auto bits = static_cast<std::uint16_t>(count);  // two's complement form
-    CommandFrame frame = command;
-    frame.words[3] = bits & 0xFF;
-    frame.words[4] = speed_byte;
-    frame.words[5] = bits >> 8;
-    send_frame(frame);
+void run_motion(char command, std::int16_t count, std::uint8_t speed_byte) {
+    send_frame(motion_frame(command, count, speed_byte));
     pc::note_reply_wait(true);
     uart_get();
     pc::note_reply_wait(false);
@@ -92,10 +79,19 @@ std::int16_t wrapped(int value) { return static_cast<std::int16_t>(value); }
 }  // namespace
 
 const CommandFrame start_frame = make_frame('0', 1);
+const CommandFrame free_frame = make_frame(free_command);
 const CommandFrame exit_frame = make_frame('0');
 const CommandFrame stop_frame = make_frame('0');
 
 static_assert(std::size(CommandFrame{}.words) + 2 == frame_size, "the words, then the checksum");
+
+CommandFrame motion_frame(char command, std::int16_t count, std::uint8_t speed_byte) {
+    const auto bits = static_cast<std::uint16_t>(count);  // two's complement form
+    CommandFrame frame = make_frame(command, static_cast<std::uint16_t>(bits & 0xFF));
+    frame.words[4] = speed_byte;
+    frame.words[5] = bits >> 8;
+    return frame;
+}
 
 EncodedFrame encode_frame(const CommandFrame& frame) {
     EncodedFrame bytes{};
@@ -141,32 +137,33 @@ std::uint8_t uart_get() {
 }
 
 void send_frame(const CommandFrame& frame) {
+    pc::frame_start_turn();
     for (std::uint8_t byte : encode_frame(frame)) uart_put(byte);
 }
 
 void rails_forward(std::int16_t count, std::uint8_t speed_byte) {
-    run_motion(forward_frame, count, speed_byte);
+    run_motion(forward_command, count, speed_byte);
     pos_y = wrapped(pos_y + count);
 }
 
 void rails_back(std::int16_t count, std::uint8_t speed_byte) {
-    run_motion(back_frame, count, speed_byte);
+    run_motion(back_command, count, speed_byte);
     pos_y = wrapped(pos_y - count);
 }
 
 void carriage_left(std::int16_t count, std::uint8_t speed_byte) {
-    run_motion(left_frame, count, speed_byte);
+    run_motion(left_command, count, speed_byte);
     pos_x = wrapped(pos_x - count);
 }
 
 void carriage_right(std::int16_t count, std::uint8_t speed_byte) {
-    run_motion(right_frame, count, speed_byte);
+    run_motion(right_command, count, speed_byte);
     pos_x = wrapped(pos_x + count);
 }
 
-void carriage_down(std::int16_t count, std::uint8_t speed_byte) { run_motion(down_frame, count, speed_byte); }
+void carriage_down(std::int16_t count, std::uint8_t speed_byte) { run_motion(down_command, count, speed_byte); }
 
-void carriage_up(std::int16_t count, std::uint8_t speed_byte) { run_motion(up_frame, count, speed_byte); }
+void carriage_up(std::int16_t count, std::uint8_t speed_byte) { run_motion(up_command, count, speed_byte); }
 
 void carriage_free() {
     send_frame(free_frame);

@@ -35,7 +35,23 @@ EncodedFrame encode_frame(const CommandFrame& frame);
 extern std::int16_t pos_x;
 extern std::int16_t pos_y;
 
+// The command characters of the motion frames and of the free frame.
+inline constexpr char forward_command = '1';
+inline constexpr char back_command = '2';
+inline constexpr char left_command = '3';
+inline constexpr char right_command = '4';
+inline constexpr char down_command = '5';
+inline constexpr char up_command = '6';
+inline constexpr char free_command = '7';
+// How long the pen carriage is given to settle after it is set free.
+inline constexpr unsigned free_pause_ms = 500;
+
+// A motion frame with its count and speed, as the motion commands send it.
+CommandFrame motion_frame(char command, std::int16_t count, std::uint8_t speed_byte);
+
 extern const CommandFrame start_frame;
+// What carriage_free sends.
+extern const CommandFrame free_frame;
 extern const CommandFrame exit_frame;
 // What stop_motion sends: stops the controller.
 extern const CommandFrame stop_frame;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board/plot_job.h"
+#include "pc/machine.h"
+#include "plotter/link.h"
 #include "board_fixture.h"
 
 namespace board_test {
@@ -51,6 +53,49 @@ TEST_F(PlotJob, PadsComeFirstThenTheTracesFromWhereThePenStands) {
     const Frames expected = pads + Frames{"up 10", "B 562", "L 271"} + gnd_traces_after_first_travel;
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+}
+
+// The operator may end the job at the start of any frame. Nothing more goes
+// out, what went out is the uninterrupted job's up to there, the stores are
+// back on the heap, and both logs are closed with whole lines only.
+TEST_F(PlotJob, EndedAtAFrameLeavesNoStoreAndWholeLogLines) {
+    run(std::string(component_section) + gnd_nets);
+    const Frames whole = sent();
+    for (std::size_t end_at : {std::size_t{0}, std::size_t{4}, std::size_t{12}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(end_at);
+        tm.line.clear_sent();
+        plotter::pos_x = 0;  // each run starts where the whole one did
+        plotter::pos_y = 0;
+        std::size_t started = 0;
+        tm.machine.on_frame_start = [&] {
+            if (started++ == end_at) throw pc::CommandAborted{};
+        };
+        EXPECT_THROW(board::plot_job(), pc::CommandAborted);
+        tm.machine.on_frame_start = nullptr;
+        EXPECT_EQ(sent(), Frames(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(end_at)));
+        EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+        for (const char* log : {"p_pars_2.log", "p_parser.log"}) {
+            const std::string text = tm.read_file(log);
+            EXPECT_TRUE(text.empty() || text.back() == '\n') << log << ": " << text;
+        }
+    }
+}
+
+// A large board of lines that plot nothing gives the host its turns while
+// it is read, so that a stop signal ends the job at once, files and stores
+// given back.
+TEST_F(PlotJob, StopSignalEndsTheReadingOfALargeBoard) {
+    std::string board = "{COMPONENT\n";
+    while (board.size() < (std::size_t{4} << 20)) board += "nothing to plot on this line at all\n";
+    write_board(board);
+    int turns = 0;
+    tm.machine.on_busy = [&] {
+        if (++turns == 2) throw pc::Halt{130};
+    };
+    EXPECT_THROW(board::plot_job(), pc::Halt);
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+    EXPECT_TRUE(sent().empty());
 }
 
 struct TraceCase {

@@ -32,4 +32,47 @@ TEST(HostKeyboard, AWaitThatEndsTheRunStopsTheRead) {
     }
 }
 
+// While a command runs, the host takes Space and Esc out of what was typed
+// and leaves every other key, in order, for the next menu. Scripted keys are
+// all the menu's, and a scan code of an extended key is no key of its own.
+TEST(HostKeyboard, HoldKeysAreTakenFromTheTypedKeysAlone) {
+    const struct {
+        const char* name;
+        host::KeyBytes scripted;
+        host::KeyBytes typed;
+        std::vector<std::uint8_t> taken;
+        host::KeyBytes left;
+    } cases[] = {
+        {"SpaceAmongOthers", {}, {'a', ' ', 0, 80, 13}, {' '}, {'a', 0, 80, 13}},
+        {"SpaceAndEscInTurn", {}, {27, 'x', ' '}, {27, ' '}, {'x'}},
+        {"ScriptedSpaceStays", {' ', 13}, {'y', ' '}, {' '}, {' ', 13, 'y'}},
+        {"ScanCodeLikeASpaceStays", {}, {0, ' ', 0, 27}, {}, {0, ' ', 0, 27}},
+        {"NothingTyped", {13}, {}, {}, {13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::HostKeyboard keyboard(c.scripted, nullptr, [](host::KeyBytes&) { throw pc::Halt{3}; });
+        keyboard.add_typed(c.typed);
+        std::vector<std::uint8_t> taken;
+        while (const std::uint8_t key = keyboard.take_hold_key()) taken.push_back(key);
+        EXPECT_EQ(taken, c.taken);
+        host::KeyBytes left;
+        for (std::size_t i = 0; i < c.left.size(); ++i) left.push_back(keyboard.read());
+        EXPECT_EQ(left, c.left);
+        EXPECT_THROW(keyboard.read(), pc::Halt);
+    }
+}
+
+TEST(HostKeyboard, ACommandRunsBetweenReads) {
+    host::HostKeyboard keyboard({13, 13}, nullptr, nullptr);
+    EXPECT_FALSE(keyboard.command_running());  // start-up, before the menu
+    bool during_read = true;
+    host::HostKeyboard watched({13}, [&] { during_read = watched.command_running(); }, nullptr);
+    watched.read();
+    EXPECT_FALSE(during_read);
+    EXPECT_TRUE(watched.command_running());
+    keyboard.read();
+    EXPECT_TRUE(keyboard.command_running());
+}
+
 }  // namespace

@@ -52,6 +52,41 @@ TEST(KeyList, BadEntriesAreNamed) {
     }
 }
 
+// Space and Esc with a frame count are pressed during a command, not at the
+// menu: they come apart from the menu's keys, in the order given.
+TEST(KeyList, TimedKeysComeApartFromTheMenusKeys) {
+    const struct {
+        const char* list;
+        KeyBytes bytes;
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> timed;
+    } cases[] = {
+        {"enter,space@30,space@30,down", {13, 0, 80}, {{30, ' '}, {30, ' '}}},
+        {"ESC@7,Space@0", {}, {{7, 27}, {0, ' '}}},
+        {"@,space", {'@', ' '}, {}},
+    };
+    for (const auto& c : cases) {
+        KeyBytes out;
+        std::vector<host::TimedKey> timed;
+        std::string error;
+        EXPECT_TRUE(host::parse_key_list(c.list, out, &timed, error)) << c.list << ": " << error;
+        EXPECT_EQ(out, c.bytes) << c.list;
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> got;
+        for (const host::TimedKey& k : timed) got.emplace_back(k.frames, k.key);
+        EXPECT_EQ(got, c.timed) << c.list;
+    }
+    for (const char* bad : {"enter@3", "space@", "space@x", "esc@-1", "space@1234567890123456789"}) {
+        KeyBytes out;
+        std::vector<host::TimedKey> timed;
+        std::string error;
+        EXPECT_FALSE(host::parse_key_list(bad, out, &timed, error)) << bad;
+        EXPECT_EQ(error, "--keys: bad timed key '" + std::string(bad) + "' (use space@FRAMES or esc@FRAMES)");
+    }
+    // Without a place for timed keys, they are no keys at all.
+    KeyBytes out;
+    std::string error;
+    EXPECT_FALSE(host::parse_key_list("space@3", out, error));
+}
+
 struct TerminalKey {
     bool is_key_code;
     std::uint32_t code;

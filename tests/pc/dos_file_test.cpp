@@ -31,6 +31,20 @@ TEST(DosFile, TextReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
     pc::fclose(f);
 }
 
+// A long read gives the host a turn every 64 KiB, so that a signal is not
+// kept waiting while the program reads a large file.
+TEST(DosFile, LongReadGivesTheHostATurnEvery64KiB) {
+    test::TestMachine tm;
+    int turns = 0;
+    tm.machine.on_busy = [&] { ++turns; };
+    tm.write_file("big.txt", std::string(std::size_t{1} << 20, 'x') + "tail");
+    pc::File* f = pc::fopen("big.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f).size(), (std::size_t{1} << 20) + 4);
+    EXPECT_EQ(turns, 16);
+    pc::fclose(f);
+}
+
 TEST(DosFile, TextWritingTurnsLineFeedsIntoCrLf) {
     test::TestMachine tm;
     pc::File* f = pc::fopen("out.log", "wt");

@@ -1,0 +1,233 @@
+// Holding a command in tmux against plotter-sim on a pseudo-terminal: a job
+// paused and continued, a job ended back to the menu, and the program
+// stopped with Ctrl-Z and brought back with fg.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::lines_of;
+
+// Four pads and one wire of three points near the origin: a job of a few
+// seconds, with the pen down on the paper for part of it.
+const char* const small_board = R"({COMPONENT SMALL.PCB
+{SUBCOMP
+{COMP_DEF ROW4
+{PIN_DEF
+[Ly "PIN"]
+{P 1 1 PAD60 {Pt 0 0}}
+{P 2 2 PAD60 {Pt 100 0}}
+{P 3 3 PAD60 {Pt 200 0}}
+{P 4 4 PAD60 {Pt 300 0}}
+}
+}
+{I ROW4.PRT U1
+{Pl 100 100}
+{Ro 0}
+}
+}
+}
+{ANNOTATE
+}
+{NET_DEF
+{N A
+[Ly "SOLDER"]
+{W 100 300 400 300 400 500}
+}
+}
+)";
+
+// From the menu's first entry to "test".
+const std::vector<std::string> to_test(10, "Down");
+
+// The decodings of the frames in a trace or a plotter-sim record, in order;
+// with `host_too` false, without the frame after each of the host's notes.
+std::vector<std::string> trace_frames(const std::string& text, bool host_too = true) {
+    std::vector<std::string> frames;
+    bool host_frame = false;
+    for (const std::string& line : lines_of(text)) {
+        if (line.find(" ! host: ") != std::string::npos) host_frame = true;
+        const std::size_t at = line.find("  # ");
+        if (at == std::string::npos) continue;
+        if (host_too || !host_frame) frames.push_back(line.substr(at + 4));
+        host_frame = false;
+    }
+    return frames;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// An SVG without its title, which counts the frames.
+std::string drawing_of(const std::string& svg) {
+    std::string out;
+    for (const std::string& line : lines_of(svg))
+        if (line.find("class=\"title\"") == std::string::npos) out += line + "\n";
+    return out;
+}
+
+class Hold : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        std::ofstream(dir.file("small.pdf")) << small_board;
+    }
+
+    // The plotter in an 80x26 pane on the simulator's device, writing a trace.
+    std::unique_ptr<e2e::Tmux> start(const e2e::PlotterSim& sim) {
+        const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
+                                    e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(sim.device) +
+                                    " --board small.pdf --trace trace.txt; echo EXIT=$?; sleep 600";
+        return std::make_unique<e2e::Tmux>(80, 26, command);
+    }
+
+    // The same job uninterrupted, on the program's own simulated plotter.
+    void run_reference(std::string& trace, std::string& svg) {
+        e2e::TempDir ref;
+        std::ofstream(ref.file("small.pdf")) << small_board;
+        const e2e::Finished f = e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board",
+                                          "small.pdf", "--keys", keys_to_test(),
+                                          "--trace", "trace.txt", "--svg", "plot.svg"},
+                                         ref.path());
+        ASSERT_EQ(f.exit_code, 3) << f.err;
+        trace = ref.read("trace.txt");
+        svg = ref.read("plot.svg");
+    }
+
+    static std::string keys_to_test() {
+        std::string keys;
+        for (std::size_t i = 0; i < to_test.size(); ++i) keys += "down,";
+        return keys + "enter";
+    }
+
+    // Waits until the job has sent more than `frames` frames.
+    bool wait_frames(const e2e::Tmux& tmux, int frames) {
+        return e2e::wait_for([&] {
+            const std::vector<std::string> pane = lines_of(tmux.capture());
+            if (pane.size() < 26) return false;
+            int done = 0;
+            return std::sscanf(pane[25].c_str(), "%*s frames %d", &done) == 1 && done > frames;
+        });
+    }
+
+    void pause(const e2e::Tmux& tmux) {
+        tmux.keys({"Space"});
+        ASSERT_TRUE(tmux.wait_text("paused — Space continues, Esc ends the command")) << tmux.capture();
+    }
+
+    e2e::TempDir dir;
+};
+
+// Paused twice and continued: the plotter received the uninterrupted job's
+// frames, apart from the host's pen frames around each hold, and drew the
+// same drawing; nothing timed out.
+TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
+    e2e::PlotterSim sim(dir);
+    auto tmux = start(sim);
+    ASSERT_TRUE(tmux->wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
+    tmux->keys(to_test);
+    tmux->keys({"Enter"});
+    ASSERT_TRUE(wait_frames(*tmux, 4)) << tmux->capture();
+    pause(*tmux);
+    // The screen of the program is not touched by the notice.
+    EXPECT_EQ(lines_of(tmux->capture())[0].rfind("x->", 0), 0u);
+    tmux->keys({"Space"});
+    ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 20)) << tmux->capture();
+    pause(*tmux);
+    tmux->keys({"Space"});
+    ASSERT_TRUE(e2e::wait_for([&] { return count_of(dir.read("trace.txt"), "! continued") == 2; }));
+
+    std::string ref_trace, ref_svg;
+    run_reference(ref_trace, ref_svg);
+    const std::size_t job_frames = trace_frames(ref_trace).size();
+    // The job's end: its frames, the host's, and the start frame.
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return trace_frames(dir.read("trace.txt"), false).size() == job_frames &&
+               tmux->capture().find("  idle") != std::string::npos;
+    })) << tmux->capture();
+    const std::string trace = dir.read("trace.txt");
+    EXPECT_EQ(trace_frames(trace, false), trace_frames(ref_trace));
+    EXPECT_EQ(count_of(trace, "! paused by the operator"), 2u) << trace;
+    EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("dropped"), std::string::npos) << trace;
+
+    sim.process.signal(SIGTERM);
+    ASSERT_TRUE(sim.process.wait(10'000).has_value());
+    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), trace_frames(trace));
+    EXPECT_EQ(drawing_of(dir.read("sim.svg")), drawing_of(ref_svg));
+}
+
+// Paused, then ended with Esc: back at the menu with the position the
+// answered motions add up to, the logs closed with whole lines, and the
+// menu still at work.
+TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
+    e2e::PlotterSim sim(dir);
+    auto tmux = start(sim);
+    ASSERT_TRUE(tmux->wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
+    tmux->keys(to_test);
+    tmux->keys({"Enter"});
+    ASSERT_TRUE(wait_frames(*tmux, 6)) << tmux->capture();
+    tmux->keys({"Escape"});  // no pause asked for: ends nothing
+    pause(*tmux);
+    tmux->keys({"Escape"});
+    ASSERT_TRUE(e2e::wait_for([&] { return dir.read("trace.txt").find("command ended") != std::string::npos; }));
+    ASSERT_TRUE(tmux->wait_text("  idle")) << tmux->capture();
+
+    const std::vector<std::string> received = trace_frames(dir.read("sim-frames.txt"));
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "stop");
+    int x = 0, y = 0;
+    for (const std::string& frame : received) {
+        char name[32] = {};
+        int count = 0;
+        if (std::sscanf(frame.c_str(), "%31s %d", name, &count) != 2) continue;
+        const std::string n = name;
+        if (n == "rails_forward") y += count;
+        if (n == "rails_back") y -= count;
+        if (n == "carriage_right") x += count;
+        if (n == "carriage_left") x -= count;
+    }
+    const std::string position = "x->" + std::to_string(x) + " y->" + std::to_string(y) + " ";
+    EXPECT_EQ(lines_of(tmux->capture())[0].rfind(position, 0), 0u) << position << "\n" << tmux->capture();
+    for (const char* log : {"p_pars_2.log", "p_parser.log"}) {
+        const std::string text = dir.read(log);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << log;
+    }
+
+    // From "test" up to "Каретка - Вправо".
+    tmux->keys(std::vector<std::string>(6, "Up"));
+    tmux->keys({"Enter"});
+    const std::string moved = "x->" + std::to_string(x + 40) + " y->" + std::to_string(y) + " ";
+    ASSERT_TRUE(e2e::wait_for([&] { return lines_of(tmux->capture())[0].rfind(moved, 0) == 0; }))
+        << tmux->capture();
+    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() == received.size() + 1; }));
+    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")).back(), "carriage_right 40 speed 80");
+}
+
+// Ctrl-Z, then fg: the terminal is the program's again before a key is
+// read, so the first arrow key counts (Down then Enter runs "Cтоп !").
+TEST_F(Hold, CtrlZThenFgLosesNoKey) {
+    e2e::PlotterSim sim(dir);
+    e2e::Tmux tmux(80, 26, "bash --norc --noprofile -i");
+    tmux.keys({e2e::quote("cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+                          " --serial " + e2e::quote(sim.device)),
+               "Enter"});
+    ASSERT_TRUE(tmux.wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
+    tmux.keys({"C-z"});
+    ASSERT_TRUE(tmux.wait_text("Stopped")) << tmux.capture();
+    tmux.keys({"fg", "Enter"});
+    ASSERT_TRUE(tmux.wait_text("Главное меню")) << tmux.capture();
+    tmux.keys({"Down", "Enter"});
+    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() == 2; }));
+    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), (std::vector<std::string>{"start", "stop"}));
+}
+
+}  // namespace
