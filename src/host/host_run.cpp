@@ -1,5 +1,7 @@
 #include "host/host_run.h"
 
+#include <poll.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -62,6 +64,7 @@ int HostRun::run() {
     if (std::string error = files_.open(options_); !error.empty()) return usage_error(error);
     behind_status_.add(files_.trace());
     behind_status_.add(&pen_);
+    behind_status_.add(&in_flight_);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     set_up_machine();
     pc::MachineScope scope(machine_);
@@ -80,6 +83,7 @@ int HostRun::run() {
 // --- the hooks --------------------------------------------------------------
 
 void HostRun::on_idle() {
+    if (device_lost()) hold_for_device();
     take_turn();
     const std::uint32_t tick = now_tick();
     if (tick == drawn_tick_) return;
@@ -88,12 +92,18 @@ void HostRun::on_idle() {
 }
 
 void HostRun::on_frame_start() {
+    if (end_at_frame_start_) {
+        end_at_frame_start_ = false;
+        end_command();
+    }
+    if (device_lost()) hold_for_device();
     take_turn();
     if (pause_asked_) hold_command();
 }
 
 void HostRun::before_key_read() {
     pause_asked_ = false;  // the command it was meant for has ended
+    end_at_frame_start_ = false;
     take_turn();
     draw_terminal(true);
     write_drawing_if_changed();
@@ -135,6 +145,12 @@ void HostRun::between_frames() {
 
 void HostRun::stop_for_signal(int sig) {
     if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
+    // Only a device that went away leaves a frame half sent here: the rest
+    // of it will never come, and the stop frame must not count as its end.
+    if (status_.mid_frame()) status_.frame_given_up(now_tick());
+    // A signal may come while the run is held; the stop frame's bytes take
+    // their time on the wire all the same.
+    line_.clock->release_all();
     send_stop_frame(*line_.line, *line_.clock, &status_);
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
@@ -211,13 +227,118 @@ void HostRun::end_command() {
     throw pc::CommandAborted{};
 }
 
+// --- a serial device that goes away and comes back ------------------------
+
+namespace {
+
+// How often the path is tried again while the device is away.
+constexpr std::uint64_t reopen_interval_us = 250'000;
+
+}  // namespace
+
+// Once the command is to end at its next frame, nothing more goes to the line.
+bool HostRun::device_lost() const {
+    return line_.device && line_.device->presence() != Presence::present && !end_at_frame_start_;
+}
+
+void HostRun::hold_for_device() {
+    SerialDevice& device = *line_.device;
+    const LostFrame lost = assess_lost_frame(in_flight_, device.departure(), device.rx_ready());
+    note("held: " + loss_text(lost));
+    if (!device.comes_back()) note(not_coming_back_text(device.name()));
+    tell_headless("serial device " + device.name() + " went away: " + loss_text(lost) + "; held until it is back");
+    if (TraceFile* trace = files_.trace()) trace->flush();
+    next_reopen_us_ = 0;
+    bool back = false;
+    const auto turn = [&] { look_for_device(lost, back); };
+    while (hold_->hold("serial device gone: " + loss_text(lost), turn) == HoldEnd::abort) {
+        // Outside a command (the start frame) there is no command to end.
+        if (keyboard_.command_running()) {
+            end_command_for_device(lost);
+            return;
+        }
+    }
+    go_on_after_device(lost);
+}
+
+void HostRun::look_for_device(const LostFrame& lost, bool& back) {
+    SerialDevice& device = *line_.device;
+    if (back) device.check_node();
+    if (back && device.presence() == Presence::gone) {
+        back = false;
+        note("serial device gone again");
+    }
+    const std::uint64_t now = monotonic_us();
+    if (!back && now >= next_reopen_us_) {
+        next_reopen_us_ = now + reopen_interval_us;
+        std::string error;
+        back = device.reopen(error);
+        if (back) {
+            note("serial device back: " + device.name() + " opened again (" + device.node_path() + ")");
+            const bool by_itself = options_.on_reconnect == OnReconnect::go_on;
+            tell_headless("serial device " + device.name() + " is back: " + plan_text(lost) +
+                          (by_itself ? "" : "; Space goes on, Esc ends the command"));
+            if (TraceFile* trace = files_.trace()) trace->flush();
+            if (by_itself) hold_->go_on();
+        }
+    }
+    hold_->set_can_continue(back);
+    if (back) hold_->set_reason("serial device back: " + plan_text(lost));
+    // Without a terminal the hold does not wait for keys: it waits here for
+    // the next try, or for a signal.
+    if (!back && !terminal_active()) {
+        pc::Clock& inner = line_.clock->inner();
+        const std::uint64_t wait_us = next_reopen_us_ - std::min(next_reopen_us_, monotonic_us());
+        inner.wait_until(inner.now_us() + wait_us, signal_wake_fd(), POLLIN);
+        drain_signal_wake();
+    }
+}
+
+void HostRun::go_on_after_device(const LostFrame& lost) {
+    SerialDevice& device = *line_.device;
+    device.take_up();
+    note(going_on_text(lost));
+    tell_headless(going_on_text(lost));
+    switch (lost.recovery) {
+        case Recovery::resend:
+            note("host: sent again " + hex_bytes(lost.resend));
+            send_host_bytes(device, *line_.clock, nullptr, lost.resend);
+            break;
+        case Recovery::take_answer:
+            device.take_as_received(taken_answer);
+            break;
+        case Recovery::nothing:
+            break;
+    }
+}
+
+// The motion whose answer the device took with it had left whole: it counts
+// in the position, so the command ends only after the program has taken
+// that answer, before its next frame.
+void HostRun::end_command_for_device(const LostFrame& lost) {
+    SerialDevice& device = *line_.device;
+    device.take_up();
+    if (lost.recovery == Recovery::take_answer) {
+        note("the answer to " + lost.frame + " taken as received; the command ends before its next frame");
+        device.take_as_received(taken_answer);
+        end_at_frame_start_ = true;
+        return;
+    }
+    if (lost.recovery == Recovery::resend) status_.frame_given_up(now_tick());
+    if (in_flight_.awaiting_reply()) status_.reply_wait(now_tick(), false);
+    end_command();
+}
+
+void HostRun::tell_headless(const std::string& message) {
+    if (options_.headless) std::cerr << "plotter: " << message << '\n';
+}
+
 // --- setting up, running, finishing ----------------------------------------
 
 std::string HostRun::open_line() {
     if (options_.simulate) sim_settings_.step_rate = options_.step_rate;
     auto on_gone = [this] {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
-        tell_operator("serial device " + options_.serial + " went away; nothing reaches the plotter now");
     };
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;

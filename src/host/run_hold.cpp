@@ -26,15 +26,17 @@ struct HoldScope {
 HoldEnd RunHold::hold(const std::string& reason, const std::function<void()>& each_turn) {
     reason_ = reason;
     can_continue_ = true;
+    go_on_ = false;
     HoldScope scope(clock_, holding_);
     for (;;) {
         if (host_.take_signals) host_.take_signals();
         if (each_turn) each_turn();
+        if (go_on_) return HoldEnd::resume;
         if (host_.draw) host_.draw();
         const std::uint8_t key = host_.next_key ? host_.next_key(turn_ms) : 0;
         if (key == hold_end_key) return HoldEnd::abort;
         if (key == hold_continue_key && can_continue_) return HoldEnd::resume;
-        if (key == 0 && host_.nobody_to_answer) host_.nobody_to_answer();
+        if (key == 0 && can_continue_ && host_.nobody_to_answer) host_.nobody_to_answer();
     }
 }
 

@@ -200,6 +200,12 @@ int open_checked(const std::string& real, const std::string& path, std::string& 
 
 }  // namespace
 
+std::string not_coming_back_text(const std::string& path) {
+    return "serial device " + path +
+           " is a pseudo-terminal named by its number, which the next new terminal takes: it is not opened "
+           "again (a link to it is)";
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock, std::string& error) {
     std::unique_ptr<SerialDevice> device(new SerialDevice(path, clock));
     error = device->claim_path();
@@ -239,11 +245,17 @@ std::string SerialDevice::claim_path() {
     lock_file_ = std::move(lock_file);
     node_ = st.st_rdev;
     node_path_ = real;
+    struct stat named {};
+    comes_back_ = ::lstat(path_.c_str(), &named) == 0 && (S_ISLNK(named.st_mode) || !is_pseudo_terminal(st));
     return {};
 }
 
 bool SerialDevice::reopen(std::string& error) {
     if (presence_ != Presence::gone) return true;
+    if (!comes_back_) {
+        error = not_coming_back_text(path_);
+        return false;
+    }
     error = claim_path();
     if (!error.empty()) return false;
     presence_ = Presence::back;

@@ -33,6 +33,9 @@ struct Departure {
     bool all_left() const { return unsent == 0 && queue_drained; }
 };
 
+// Why a device named so is not opened again once it has gone.
+std::string not_coming_back_text(const std::string& path);
+
 class SerialDevice : public HostLine {
 public:
     // Opens and claims the device in raw mode: the lock file, an advisory
@@ -57,6 +60,10 @@ public:
     // back; else `error` says why not (for a device not there yet, the
     // open's own reason).
     bool reopen(std::string& error);
+    // Whether reopen() may ever succeed: not for a pseudo-terminal named by
+    // its own number, which the next new terminal takes (a link to one, as
+    // plotter-sim --link makes, is followed again).
+    bool comes_back() const { return comes_back_; }
     // The host has taken the line up again: back becomes present.
     void take_up() {
         if (presence_ == Presence::back) presence_ = Presence::present;
@@ -106,6 +113,7 @@ private:
     std::string lock_file_;  // ours, or "" when no lock folder could be written
     dev_t node_ = 0;         // the device opened, to know it when its node goes
     std::string node_path_;
+    bool comes_back_ = true;
     std::uint64_t node_checked_us_ = 0;
     Presence presence_ = Presence::present;
     Departure departure_;

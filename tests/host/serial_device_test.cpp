@@ -658,3 +658,30 @@ TEST_F(VanishingDevice, AnswerTakenAsReceivedComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pseudo-terminal named by its number is never opened again: once its
+// peer has gone, the number is the next new terminal's.
+TEST(SerialDevice, APseudoTerminalByItsNumberDoesNotComeBack) {
+    std::string slave;
+    int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    std::string error;
+    pc::VirtualClock clock;
+    auto device = host::SerialDevice::open(slave, clock, error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_FALSE(device->comes_back());
+    close(master);
+    EXPECT_FALSE(device->rx_ready());
+    ASSERT_TRUE(device->gone());
+    std::string again;
+    master = open_master(again);  // the kernel hands out the lowest free number: the same one
+    ASSERT_GE(master, 0);
+    EXPECT_FALSE(device->reopen(error));
+    EXPECT_EQ(error, host::not_coming_back_text(slave));
+    EXPECT_TRUE(device->gone());
+    close(master);
+}
+
+}  // namespace
