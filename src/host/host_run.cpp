@@ -251,7 +251,7 @@ void HostRun::hold_for_device() {
     next_reopen_us_ = 0;
     bool back = false;
     const auto turn = [&] { look_for_device(lost, back); };
-    while (hold_->hold("serial device gone: " + loss_text(lost), turn) == HoldEnd::abort) {
+    while (hold_->hold(gone_notice(lost), turn) == HoldEnd::abort) {
         // Outside a command (the start frame) there is no command to end.
         if (keyboard_.command_running()) {
             end_command_for_device(lost);
@@ -283,7 +283,7 @@ void HostRun::look_for_device(const LostFrame& lost, bool& back) {
         }
     }
     hold_->set_can_continue(back);
-    if (back) hold_->set_reason("serial device back: " + plan_text(lost));
+    if (back) hold_->set_reason(back_notice(lost));
     // Without a terminal the hold does not wait for keys: it waits here for
     // the next try, or for a signal.
     if (!back && !terminal_active()) {

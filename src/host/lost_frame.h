@@ -24,6 +24,11 @@ struct LostFrame {
     std::string frame;
     // "had left whole; its answer is lost", "was cut off after 7 of 15 bytes" ...
     std::string fate;
+    // The same, short enough for the status row: "frame 57 (R 40)",
+    // "cut off at 7/15 bytes".
+    std::string brief_frame;
+    std::string brief_fate;
+    std::uint64_t number = 0;
 };
 
 // `answer_in_line`: a byte the device read before it went is still there
@@ -36,6 +41,10 @@ LostFrame assess_lost_frame(const FrameInFlight& in_flight, const Departure& dep
 std::string loss_text(const LostFrame& lost);
 std::string plan_text(const LostFrame& lost);
 std::string going_on_text(const LostFrame& lost);
+// The hold's notice on the status row: "line gone: frame 57 (R 40) cut off
+// at 7/15 bytes", and once it is back "line back: frame 57 to be resent".
+std::string gone_notice(const LostFrame& lost);
+std::string back_notice(const LostFrame& lost);
 
 // The byte handed to the program for an answer the device took with it:
 // the controller's answer (the program paces its frames by the answer and
