@@ -181,8 +181,8 @@ TEST(DeviceVanishes, TerminalShowsItAndIsGivenBackOnASignal) {
     const pid_t pid = pane.pid();
     ASSERT_GT(pid, 0);
     pull_the_device(sim);
-    ASSERT_TRUE(pane.tmux().wait_text("serial device gone: frame", 5000)) << pane.tmux().capture();
-    EXPECT_EQ(e2e::occurrences(pane.tmux().capture(), "serial device gone"), 1u) << pane.tmux().capture();
+    ASSERT_TRUE(pane.tmux().wait_text("line gone: frame", 5000)) << pane.tmux().capture();
+    EXPECT_EQ(e2e::occurrences(pane.tmux().capture(), "line gone"), 1u) << pane.tmux().capture();
     const long before = e2e::cpu_ticks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LE(e2e::cpu_ticks(pid) - before, idle_cpu_ticks);

@@ -196,4 +196,60 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
 INSTANTIATE_TEST_SUITE_P(Rows, DeviceComesBack, ::testing::ValuesIn(vanishes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same in a terminal without --on-reconnect: the status row says what
+// Space will do once the line is back, and the job waits for the operator.
+// Space goes on; Esc ends the command with the stop frame, the frame cut
+// off never goes again, and the menu goes on with the next jog.
+struct OperatorCase {
+    const char* name;
+    std::size_t vanish;  // into vanishes[]
+    const char* notice;  // once the line is back
+    const char* key;
+    std::vector<std::string> then;  // the frames the new device gets
+};
+
+const OperatorCase operator_cases[] = {
+    {"SpaceTakesTheAnswer", 0, "line back: frame 3 as answered — Space continues, Esc ends the command", "Space",
+     {"R 40", "stop"}},
+    {"SpaceResends", 1, "line back: frame 3 to be resent — Space continues, Esc ends the command", "Space",
+     {"F 40", "R 40", "stop"}},
+    {"EscEndsTheCommand", 1, "line back: frame 3 to be resent — Space continues, Esc ends the command", "Escape",
+     {"stop", "R 40", "stop"}},
+};
+
+void PrintTo(const OperatorCase& c, std::ostream* out) { *out << c.name; }
+
+class OperatorAfterReconnect : public ::testing::TestWithParam<OperatorCase> {};
+
+TEST_P(OperatorAfterReconnect, StatusRowSaysWhatSpaceWillDo) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const OperatorCase& c = GetParam();
+    e2e::TempDir dir;
+    const std::string link = dir.file("usb-Plotter_Adapter-if00-port0");
+    FakeAdapter adapter(link);
+    ASSERT_TRUE(adapter.plug_in());
+    e2e::PlotterPane pane(dir, {"--serial", link, "--keys", three_jogs, "--trace", dir.file("trace.txt")}, 80, 26);
+    EXPECT_EQ(adapter.take_frame(), "start");
+    EXPECT_EQ(adapter.take_frame(), "R 40");
+    adapter.answer();
+    FakeAdapter spacer(dir.file("spacer"));
+    vanishes[c.vanish].pull(adapter);
+    ASSERT_TRUE(spacer.plug_in());
+    ASSERT_TRUE(pane.tmux().wait_text("line gone: frame 3 (F 40", 5000)) << pane.tmux().capture();
+    ASSERT_TRUE(adapter.plug_in());
+    ASSERT_TRUE(pane.tmux().wait_text(c.notice, 5000)) << pane.tmux().capture();
+    pane.tmux().keys({c.key});
+    for (const std::string& frame : c.then) {
+        EXPECT_EQ(adapter.take_frame(), frame);
+        if (frame != "stop") adapter.answer();
+    }
+    EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
+    const std::string trace = dir.read("trace.txt");
+    EXPECT_EQ(e2e::occurrences(trace, "time-out"), 0u) << trace;
+    EXPECT_EQ(e2e::occurrences(trace, "dropped"), 0u) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorAfterReconnect, ::testing::ValuesIn(operator_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
