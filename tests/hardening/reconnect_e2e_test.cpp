@@ -15,7 +15,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "e2e_support.h"
@@ -250,6 +254,101 @@ TEST_P(OperatorAfterReconnect, StatusRowSaysWhatSpaceWillDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OperatorAfterReconnect, ::testing::ValuesIn(operator_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The plot job of the demo board against plotter-sim, whose adapter is
+// pulled once after a whole frame or in the middle of one and plugged in
+// again behind its by-id link: the drawing and the frames the controller
+// took are those of a run that was never interrupted, nothing was dropped
+// and no reply timed out. The uninterrupted run is the same program on its
+// simulated plotter, which draws the same picture.
+const char* const plot_and_exit = "down,down,down,down,down,down,down,down,down,down,enter,down,enter";
+constexpr int vanish_after = 40;
+
+struct PlotVanish {
+    const char* name;
+    bool mid_frame;
+    // The trace's note of the frame the device cut off, as a pattern.
+    const char* held;
+};
+
+const PlotVanish plot_vanishes[] = {
+    // The device stops the line once the frame is in, answers and goes: the
+    // next frame's first byte finds the line stopped.
+    {"AfterAWholeFrame", false, "! held: frame [0-9]+ of the job was cut off after 0 of 15 bytes"},
+    {"InTheMiddleOfAFrame", true,
+     "! held: frame [0-9]+ of the job \\([a-z_]+( -?[0-9]+)?\\) was cut off after [0-9]+ of 15 bytes"},
+};
+
+void PrintTo(const PlotVanish& v, std::ostream* out) { *out << v.name; }
+
+// The frame lines of a trace, or of plotter-sim's record, without the time
+// in front: "41 5A ...  # start".
+Events frame_lines(const std::string& text, bool trace) {
+    Events frames;
+    for (const std::string& line : e2e::lines_of(text)) {
+        if (!trace && line.starts_with("# ")) continue;  // "# vanished ...", "# back ..."
+        std::string rest = line.substr(line.find(' ') + 1);
+        if (trace && !rest.starts_with("> ")) continue;
+        frames.push_back(trace ? rest.substr(2) : rest);
+    }
+    return frames;
+}
+
+class PlotJobOnAVanishingDevice : public ::testing::TestWithParam<PlotVanish> {};
+
+TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
+    const PlotVanish& v = GetParam();
+    const std::string board = std::string(EXAMPLES_DIR) + "/demo.pdf";
+    e2e::TempDir dir;
+    const e2e::Finished reference =
+        e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", board, "--keys", plot_and_exit,
+                  "--svg", dir.file("reference.svg"), "--trace", dir.file("reference.txt")},
+                 dir.path());
+    ASSERT_EQ(reference.exit_code, 0) << reference.err;
+
+    std::filesystem::create_directories(dir.path() / "serial" / "by-id");
+    const std::string link = dir.file("serial/by-id/usb-plotter-if00");
+    std::vector<std::string> sim_options = {"--link", link, "--vanish-after", std::to_string(vanish_after),
+                                            "--vanish-for", "300"};
+    if (v.mid_frame) sim_options.push_back("--vanish-mid-frame");
+    e2e::PlotterSim sim(dir, sim_options);
+    ASSERT_FALSE(sim.device.empty());
+    const e2e::Finished f = e2e::run({e2e::plotter_bin, "--serial", link, "--headless", "--on-reconnect", "continue",
+                                      "--board", board, "--keys", plot_and_exit, "--trace", dir.file("trace.txt")},
+                                     dir.path(), 120'000);
+    EXPECT_EQ(f.exit_code, 0) << f.err;
+    const Events reference_frames = frame_lines(dir.read("reference.txt"), true);
+    const auto record = [&] { return frame_lines(test::read_file(sim.frames_file), false); };
+    // The exit frame may still be on its way through the pseudo-terminal.
+    EXPECT_TRUE(e2e::wait_for([&] { return record().size() >= reference_frames.size(); }, 15'000));
+    sim.process.signal(SIGTERM);
+    EXPECT_EQ(sim.process.wait(15'000), std::optional<int>(0));
+
+    EXPECT_EQ(dir.read("sim.svg"), dir.read("reference.svg"));
+    EXPECT_EQ(record(), reference_frames);
+    const std::string trace = dir.read("trace.txt");
+    EXPECT_EQ(frame_lines(trace, true), reference_frames);
+    EXPECT_EQ(e2e::occurrences(trace, "dropped"), 0u) << trace;
+    EXPECT_EQ(e2e::occurrences(trace, "time-out"), 0u) << trace;
+
+    // The hold, the device back behind its link on another number, and the
+    // frame cut off sent again before the program offers the rest of it.
+    const Events events = e2e::trace_events(trace);
+    const auto gone = std::find(events.begin(), events.end(), "! serial device gone");
+    ASSERT_LT(gone + 5, events.end()) << trace;
+    EXPECT_TRUE(std::regex_match(gone[1], std::regex(v.held))) << gone[1];
+    const std::vector<std::string> devices = e2e::lines_of(dir.read("sim-out.txt"));
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(gone[2], "! serial device back: " + link + " opened again (" + devices[1] + ")");
+    EXPECT_TRUE(gone[3].starts_with("! going on: frame ") && gone[3].ends_with(" sent again from its first byte"))
+        << gone[3];
+    EXPECT_TRUE(gone[4].starts_with("! host: sent again 41")) << gone[4];
+    EXPECT_TRUE(gone[5].starts_with("> ")) << gone[5];
+    EXPECT_EQ(std::count(events.begin(), events.end(), "! serial device gone"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlotJobOnAVanishingDevice, ::testing::ValuesIn(plot_vanishes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
