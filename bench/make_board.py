@@ -29,6 +29,9 @@ REACH = 1600
 # The plotter's steps are signed 16-bit at 0.27 steps a unit: the board
 # must stay below about 121,000 units on each side.
 MAX_UNITS = 120_000
+# Boards of more components than fit in reach are stacked: the grid of this
+# many cells is filled again and again, each pass on top of the last.
+MAX_CELLS = 110 * 110
 
 
 def grid_of(components):
@@ -43,11 +46,11 @@ def grid_of(components):
 def place_components(rng, components):
     names = list(FOOTPRINTS)
     weights = [WEIGHTS[n] for n in names]
-    columns, _ = grid_of(components)
+    columns, rows = grid_of(min(components, MAX_CELLS))
     counters = {}
     placed = []
     for number in range(components):
-        row, column = divmod(number, columns)
+        row, column = divmod(number % (columns * rows), columns)
         footprint = rng.choices(names, weights)[0]
         prefix = FOOTPRINTS[footprint][0]
         counters[prefix] = counters.get(prefix, 0) + 1
@@ -87,7 +90,7 @@ class FreePins:
 
 
 def board_outline(components):
-    columns, rows = grid_of(components)
+    columns, rows = grid_of(min(components, MAX_CELLS))
     return 0, 0, 2 * ORIGIN_X + columns * CELL_X, 2 * ORIGIN_Y + rows * CELL_Y
 
 

@@ -7,12 +7,13 @@ menu keys of the plot job and of the exit, and reads plotter-sim's frames
 record. The job's span runs from the first frame of the job to the exit
 frame (the same point of each frame: its last byte, as the record stamps
 it, in microseconds), so it holds the job, its last 500 ms pause and the
-menu's handling of two keys. Its wire time is every byte on the line
-(15 per frame out, 1 per motion frame back, 10 bits at 9600 baud) plus
-500 ms per carriage_free. The frames must match those of the same job run
-on the simulated plotter inside the program (--simulate --fast).
+menu's handling of two keys. It is set against the least time the line
+and the plotter allow (see least_gap_s), and the line's quiet time after
+each carriage_free is the pause the plotter gets. The frames must match those of the same job run
+on the simulated plotter inside the program (--simulate --fast). Runs once
+for each step rate given (default 0).
 
-    wire_job.py BUILD_DIR BOARD WORK_DIR
+    wire_job.py BUILD_DIR BOARD WORK_DIR [STEP_RATE...]
 """
 
 import os
@@ -25,15 +26,15 @@ from frames_record import read_sim_frames, read_trace_frames
 from pty_session import PtySession
 from report import figure, median, note, percentile
 
-BYTE_S = 10 / 9600          # one byte, start and stop bit included
 SIM_BYTE_S = 1042e-6        # the byte time plotter-sim paces with
 FREE_PAUSE_S = 0.5
 PLOT_JOB_KEYS = ",".join(["down"] * 10 + ["enter", "down", "enter"])
 
 
-def start_sim(sim, work):
+def start_sim(sim, work, step_rate):
     frames = os.path.join(work, "frames.txt")
-    proc = subprocess.Popen([sim, "--baud-pace", "--frames", frames, "--svg", os.path.join(work, "sim.svg")],
+    proc = subprocess.Popen([sim, "--baud-pace", "--step-rate", str(step_rate), "--frames", frames,
+                             "--svg", os.path.join(work, "sim.svg")],
                             stdout=subprocess.PIPE, stderr=open(os.path.join(work, "sim.err"), "w"), text=True)
     device = proc.stdout.readline().strip()
     if not device:
@@ -66,24 +67,34 @@ def job_frames(frames):
     return frames[1:-1], frames[-1]
 
 
-def overheads(job, exit_frame):
-    """What the program added to each frame beyond the line's own time: for
-    a motion frame, the gap to the next frame less its answer and the next
-    frame's 14 later bytes; for a free frame, the gap less the pause."""
+def count_of(frame):
+    """The motion's step count: low byte at 3, high byte at 5."""
+    return int.from_bytes(bytes([frame.data[3], frame.data[5]]), "little", signed=True)
+
+
+def least_gap_s(frame, step_rate):
+    """The least time from the last byte of `frame` to the last byte of the
+    next frame that the line and the plotter allow. After a motion frame:
+    the motion, its answer back, and the next frame's 15 bytes. After a
+    free frame: the 500 ms pause, which may start once the frame's last
+    byte is in the UART's holding register (a byte time before it is
+    received), and the next frame's 15 bytes. Otherwise the next frame."""
+    if frame.is_motion():
+        motion_s = abs(count_of(frame)) / step_rate if step_rate > 0 else 0
+        return motion_s + 16 * SIM_BYTE_S
+    if frame.is_free():
+        return FREE_PAUSE_S + 14 * SIM_BYTE_S
+    return 15 * SIM_BYTE_S
+
+
+def gaps(job, exit_frame):
     following = job[1:] + [exit_frame]
-    extra = []
-    for frame, after in zip(job, following):
-        gap = after.time_s - frame.time_s
-        extra.append(gap - (15 * SIM_BYTE_S if frame.is_motion() else FREE_PAUSE_S))
-    return extra
+    return [(frame, after.time_s - frame.time_s) for frame, after in zip(job, following)]
 
 
-def main():
-    build, board, work = (os.path.abspath(a) for a in sys.argv[1:4])
+def run_at(build, board, work, expected, step_rate):
     plotter = os.path.join(build, "src/host/plotter")
-    sim_program = os.path.join(build, "src/sim/plotter-sim")
-    expected = reference_frames(plotter, board, work)
-    sim, device, record = start_sim(sim_program, work)
+    sim, device, record = start_sim(os.path.join(build, "src/sim/plotter-sim"), work, step_rate)
     try:
         session = run_job(plotter, device, board, work)
         time.sleep(0.2)
@@ -94,25 +105,44 @@ def main():
     if [f.data for f in frames] != expected:
         figure("FAULT", f"the {len(frames)} frames on the wire differ from the {len(expected)} of the "
                "same job on the built-in simulated plotter")
+    return session, frames
+
+
+def main():
+    build, board, work = (os.path.abspath(a) for a in sys.argv[1:4])
+    rates = [float(r) for r in sys.argv[4:]] or [0.0]
+    expected = reference_frames(os.path.join(build, "src/host/plotter"), board, work)
+    for step_rate in rates:
+        session, frames = run_at(build, board, work, expected, step_rate)
+        report_run(os.path.basename(board), session, frames, step_rate)
+
+
+def report_run(board, session, frames, step_rate):
     job, exit_frame = job_frames(frames)
     motion = sum(f.is_motion() for f in job)
     frees = sum(f.is_free() for f in job)
     span = exit_frame.time_s - job[0].time_s
-    wire = (15 * len(job) + motion) * BYTE_S + frees * FREE_PAUSE_S
-    line_floor = 16 * motion * SIM_BYTE_S + frees * FREE_PAUSE_S
-    extra = overheads(job, exit_frame)
-    print(f"### Wire efficiency: plot job of {os.path.basename(board)} against plotter-sim --baud-pace")
-    figure("job span / (wire time of every byte + 500 ms per free)", f"{span / wire:.4f}", "at most 1.02",
-           span / wire <= 1.02)
+    pairs = gaps(job, exit_frame)
+    bound = sum(least_gap_s(f, step_rate) for f, _ in pairs)
+    extra = [gap - least_gap_s(f, step_rate) for f, gap in pairs]
+    # The line is quiet from the free frame's last byte to the next frame's first.
+    quiet = [gap - 15 * SIM_BYTE_S for f, gap in pairs if f.is_free()]
+    rate = f"step rate {step_rate:g}/s" if step_rate > 0 else "step rate 0 (motions at once)"
+    print(f"### Plot job of {board} against plotter-sim --baud-pace, {rate}")
+    ratio = span / bound
+    figure("job span / least time the line and the plotter allow", f"{ratio:.4f}",
+           "at least 1.0, at most 1.005", 1.0 <= ratio <= 1.005)
     note(f"{len(job)} frames ({motion} motion, {frees} carriage_free, {len(job) - motion - frees} other); "
-         f"span {span:.3f} s from plotter-sim's frames record (microsecond stamps; the trace counts "
-         f"55 ms ticks); wire time {wire:.3f} s")
-    note(f"span / what plotter-sim's line model allows (16 byte times a motion frame: 15 out and the answer back; 500 ms a free): "
-         f"{span / line_floor:.4f}")
-    note(f"program's own time per frame: median {median(extra) * 1e6:.0f} us, 99th percentile "
-         f"{percentile(extra, 0.99) * 1e6:.0f} us, most {max(extra) * 1e6:.0f} us; "
-         f"{sum(extra) / span * 100:.2f}% of the span")
-    print("### CPU of the same run")
+         f"span {span:.3f} s, least {bound:.3f} s, from plotter-sim's frames record (microsecond stamps)")
+    note(f"program's own time per frame, beyond the least: median {median(extra) * 1e6:.0f} us, "
+         f"1st percentile {percentile(extra, 0.01) * 1e6:.0f} us, 99th {percentile(extra, 0.99) * 1e6:.0f} us, "
+         f"most {max(extra) * 1e6:.0f} us; {sum(extra) / span * 100:.2f}% of the span")
+    if quiet:
+        q1 = percentile(quiet, 0.01)
+        figure("line quiet after a carriage_free, 1st percentile", f"{q1 * 1e3:.2f} ms", "at least 497 ms",
+               q1 >= 0.497)
+        note(f"least {min(quiet) * 1e3:.2f} ms, median {median(quiet) * 1e3:.2f} ms, "
+             f"most {max(quiet) * 1e3:.2f} ms over {len(quiet)} pauses")
     cpu, wall = session.cpu_seconds(), session.wall_seconds()
     figure("plotter's user+system CPU / wall time", f"{cpu / wall * 100:.3f}% ({cpu:.3f} s in {wall:.1f} s)",
            "under 1%", cpu / wall < 0.01)

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds an optimised tree with the benchmarks
 # (build-bench) and runs every benchmark: the plot job on a 9600 baud
-# pseudo-terminal line (wire efficiency, CPU), terminal output, board job
-# throughput against board size, start-up, virtual time, and CPU while
-# waiting for a reply. Every figure is a ratio or a count measured within
-# this one run. Prints the figures and writes them, with the machine and
-# the date, to build-bench/RESULTS.md. Takes about two minutes.
+# pseudo-terminal line against the least time the line allows (at two step
+# rates), the pause the plotter gets after a free and the clock's pause
+# overshoot, terminal output, board job throughput against board size,
+# start-up, virtual time, the memory of the simulated drawing, of many jobs
+# and of the dry run, and CPU while waiting for a reply. Every figure is a
+# ratio or a count measured within this one run. Prints the figures and
+# writes them, with the machine and the date, to build-bench/RESULTS.md.
+# Takes about eight minutes; --quick leaves out the 100,000-component board
+# (about two minutes to generate, once) and takes about four.
 set -euo pipefail
+quick=false
+[ "${1:-}" = "--quick" ] && quick=true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
 bench="$root/bench"
@@ -24,12 +30,24 @@ fi
 # The test suite is left out: the benchmarks need only its test machine.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTTER_BENCH=ON -DPLOTTER_TESTS=OFF \
   -DPLOTTER_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target plotter plotter-sim board_job_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plotter plotter-sim board_job_bench pause_overshoot >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 results="$build/RESULTS.md"
 python=(python3 -B)  # no __pycache__ in the source tree
+boards="$build/bench/boards"
+memory_boards=("$boards/board_1000.pdf" "$boards/board_10000.pdf")
+if ! $quick; then
+  # Too slow to make for every build: made once, again when its generator changes.
+  big="$boards/board_100000.pdf"
+  if [ ! -s "$big" ] || [ "$bench/make_board.py" -nt "$big" ]; then
+    "${python[@]}" "$bench/make_board.py" 100000 "$big" >/dev/null
+  fi
+  memory_boards+=("$big")
+fi
+# A step rate near a real plotter's: the job's motions take their time.
+realistic_step_rate=2000
 
 run_all() {
   echo "# Benchmark results"
@@ -39,7 +57,8 @@ run_all() {
   echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
   echo "- reproduce: \`scripts/bench.sh\` (RelWithDebInfo build in build-bench)"
   echo
-  "${python[@]}" "$bench/wire_job.py" "$build" examples/demo.pdf "$work"
+  "${python[@]}" "$bench/wire_job.py" "$build" examples/demo.pdf "$work" 0 "$realistic_step_rate"
+  pause_overshoot_figure
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
   "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
@@ -47,7 +66,16 @@ run_all() {
   "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"
   "${python[@]}" "$bench/startup_time.py" "$build" "$work"
   "${python[@]}" "$bench/fast_script.py" "$build" "$work"
+  "${python[@]}" "$bench/memory.py" "$build" "$work" "${memory_boards[@]}"
   idle_cpu_figure
+}
+
+# bench/pause_overshoot's two lines, "clock|poll LEAST MEDIAN MOST" in us.
+pause_overshoot_figure() {
+  echo "### Pause overshoot: 500 ms pauses of the host clock (bench/pause_overshoot.cpp)"
+  "$build/bench/pause_overshoot" | awk '
+    $1 == "clock" { printf "- overshoot of the clock'"'"'s pause, median: %.3f ms (least %.3f, most %.3f) (goal under 0.1 ms: %s)\n", $3 / 1000, $2 / 1000, $4 / 1000, ($3 < 100 ? "holds" : "MISSES") }
+    $1 == "poll" { printf "  - a poll() time-out of 500 ms in the same run, as the clock slept before: median %.3f ms (least %.3f, most %.3f)\n", $3 / 1000, $2 / 1000, $4 / 1000 }'
 }
 
 # bench/idle_cpu.sh's first line, "... = 0.10% (goal < 1%)", as a figure.

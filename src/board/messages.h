@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pc/console.h"
+#include "pc/diagnostics.h"
 
 namespace board {
 
@@ -13,7 +14,11 @@ extern const char* const no_memory_for_wires;
 // says so: the board was not read whole.
 extern const char* const no_memory_board_cut;
 
-// Prints one of the messages above at the cursor.
-inline void say(const char* message) { pc::printf("%s", message); }
+// Prints one of the messages above at the cursor, and leaves a note of it
+// for a host that has no screen to show it.
+inline void say(const char* message) {
+    pc::printf("%s", message);
+    pc::note_message(message);
+}
 
 }  // namespace board

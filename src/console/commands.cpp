@@ -5,6 +5,7 @@
 #include "board/plot_job.h"
 #include "console/main_program.h"
 #include "console/screen_save.h"
+#include "pc/host_turn.h"
 #include "pc/machine.h"
 #include "plotter/link.h"
 
@@ -63,6 +64,7 @@ void run_command(char code) {
     // The operator may end a paused command: the program is back at its menu
     // with the position as the frames answered so far left it.
     try {
+        pc::CommandScope scope;
         command();
     } catch (const pc::CommandAborted&) {
     }

@@ -48,8 +48,6 @@ public:
 
     void byte_sent(std::uint32_t tick, std::uint8_t) override { offered(tick); }
     void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
-    void byte_received(std::uint32_t, std::uint8_t) override {}
-    void reply_timed_out(std::uint32_t) override {}
     void job(std::uint32_t tick, bool running) override {
         if (running) abandon_dry_run();  // a job inside the job: not the one measured
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
@@ -59,12 +57,12 @@ public:
 
 private:
     void offered(std::uint32_t tick) {
-        if (boundary_.offer()) frame_ticks_.push_back(tick - start_tick_);
+        if (boundary_.offer()) frame_ticks_.add(tick - start_tick_);
     }
 
     std::uint32_t start_tick_;
     FrameBoundary boundary_;
-    std::vector<std::uint32_t> frame_ticks_;
+    FrameTickLog frame_ticks_;
 };
 
 // The plot job reads no key; should anything ask, the dry run is over.
@@ -92,7 +90,7 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     // The child's pieces last until it _exits, which runs no destructors.
     auto* clock = new pc::VirtualClock;
     clock->advance_us(m.clock->now_us());
-    auto* line = new SimLine(*clock, settings);
+    auto* line = new SimLine(*clock, sim::counting_only(settings));
     line->configure(m.uart.settings());
     m.clock = clock;
     m.uart.attach(line);

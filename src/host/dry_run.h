@@ -39,10 +39,6 @@ public:
     DryRunLauncher(pc::Machine& machine, const sim::Settings& settings)
         : machine_(machine), settings_(settings) {}
 
-    void byte_sent(std::uint32_t, std::uint8_t) override {}
-    void byte_received(std::uint32_t, std::uint8_t) override {}
-    void byte_dropped(std::uint32_t, std::uint8_t) override {}
-    void reply_timed_out(std::uint32_t) override {}
     void job(std::uint32_t tick, bool running) override;
 
 private:

@@ -10,8 +10,6 @@ HostKeyboard::HostKeyboard(const KeyBytes& scripted, std::function<void()> befor
       wait_for_keys_(std::move(wait_for_keys)) {}
 
 std::uint8_t HostKeyboard::read() {
-    reading_ = true;
-    ++reads_;
     if (before_read_) before_read_();
     while (queued_.empty()) {
         KeyBytes more;
@@ -21,7 +19,6 @@ std::uint8_t HostKeyboard::read() {
     const std::uint8_t key = queued_.front();
     queued_.pop_front();
     if (scripted_left_ > 0) --scripted_left_;
-    reading_ = false;
     return key;
 }
 

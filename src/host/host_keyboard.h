@@ -21,9 +21,6 @@ public:
                  std::function<void(KeyBytes&)> wait_for_keys);
 
     std::uint8_t read() override;
-    // A command chosen at the menu is being carried out: the program has
-    // read a key and is not reading one now.
-    bool command_running() const { return reads_ > 0 && !reading_; }
 
     // Keys typed while a command runs: they wait for the next menu.
     void add_typed(const KeyBytes& keys);
@@ -35,8 +32,7 @@ public:
 private:
     std::deque<std::uint8_t> queued_;
     std::size_t scripted_left_;  // the front of queued_ that came from the script
-    std::uint64_t reads_ = 0;
-    bool reading_ = false;
+
     std::function<void()> before_read_;
     std::function<void(KeyBytes&)> wait_for_keys_;
 };

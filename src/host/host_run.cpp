@@ -2,17 +2,20 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
+#include "base/format.h"
 #include "board/plot_job.h"
 #include "board/steps.h"
 #include "console/main_program.h"
 #include "host/job_progress.h"
 #include "host/monotonic_time.h"
+#include "host/run_paths.h"
 #include "host/signals.h"
 #include "host/stop_frame.h"
 #include "host/terminal.h"
@@ -26,24 +29,16 @@ namespace {
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
 
-void set_up_drives(pc::DosDrives& drives, const Options& options) {
-    const std::filesystem::path here = std::filesystem::current_path();
-    drives.map_drive('D', here);
-    drives.set_current(here);
-    for (const DriveMapping& d : options.drives) drives.map_drive(d.letter, std::filesystem::absolute(d.folder));
-    if (!options.board.empty()) drives.redirect(board::board_file, std::filesystem::absolute(options.board));
-}
+// How often the menu's wait for a key looks at the clock.
+constexpr int menu_clock_turn_ms = 1000;
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
-    char text[320];
-    std::snprintf(
-        text, sizeof text,
+    return base::format(
         "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
         "%.1f s (%u ticks)",
         static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
         static_cast<unsigned long long>(timeouts), static_cast<unsigned long long>(s.drawn_length),
         static_cast<unsigned long long>(s.travel_length), static_cast<double>(us) / 1e6, pc::ticks_at(us));
-    return text;
 }
 
 }  // namespace
@@ -56,28 +51,32 @@ int usage_error(const std::string& message) {
 HostRun::HostRun(const Options& options)
     : options_(options),
       drawing_(options.svg),
+      reports_([this](const std::string& message) { tell_operator(message); }, options.headless,
+               [this] { return line_.line && line_.line->gone(); }),
       keyboard_(
           options.keys, [this] { before_key_read(); }, [this](KeyBytes& keys) { wait_for_keys(keys); }) {}
 
+// Nothing of the operator's is touched before the start has succeeded: the
+// checks come first, then the line and the terminal, and only then are the
+// output files created or emptied.
 int HostRun::run() {
-    if (std::string error; !options_.headless && !terminal_available(error)) return usage_error(error);
-    if (std::string error = files_.open(options_); !error.empty()) return usage_error(error);
-    behind_status_.add(files_.trace());
-    behind_status_.add(&pen_);
-    behind_status_.add(&in_flight_);
+    if (std::string error = start_refusal(); !error.empty()) return usage_error(error);
     if (std::string error = open_line(); !error.empty()) return usage_error(error);
     set_up_machine();
     pc::MachineScope scope(machine_);
-    if (!options_.headless) {
-        std::string error;
-        if (!terminal_open(error)) {
-            line_.line->close();
-            return usage_error(error);
-        }
+    std::string error;
+    if (!options_.headless && !terminal_open(error)) {
+        line_.line->close();
+        return usage_error(error);
+    }
+    if (error = open_outputs(); !error.empty()) {
+        terminal_close();
+        line_.line->close();
+        return usage_error(error);
     }
     const int code = run_program();
     finish();
-    return code;
+    return exit_status(code);
 }
 
 // --- the hooks --------------------------------------------------------------
@@ -88,6 +87,7 @@ void HostRun::on_idle() {
     const std::uint32_t tick = now_tick();
     if (tick == drawn_tick_) return;
     drawn_tick_ = tick;
+    check_outputs(false);
     draw_terminal(false);
 }
 
@@ -105,9 +105,10 @@ void HostRun::before_key_read() {
     pause_asked_ = false;  // the command it was meant for has ended
     end_at_frame_start_ = false;
     take_turn();
-    draw_terminal(true);
+    reports_.next_command();
     write_drawing_if_changed();
-    if (TraceFile* trace = files_.trace()) trace->flush();
+    check_outputs(true);
+    draw_terminal(true);
 }
 
 void HostRun::wait_for_keys(KeyBytes& keys) {
@@ -116,7 +117,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys)) {
+        switch (terminal_wait_keys(keys, menu_clock_turn_ms)) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -124,6 +125,9 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
             case KeyWait::woken:
                 break;
         }
+        // Reading the clock now and then keeps what a stop of the process
+        // takes out of the program's time to the stop itself.
+        line_.clock->now_us();
         take_turn();
         draw_terminal(true);
     }
@@ -139,8 +143,12 @@ void HostRun::take_turn() {
 }
 
 void HostRun::between_frames() {
-    if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
+    stop_if_signalled();
     take_command_keys();
+}
+
+void HostRun::stop_if_signalled() {
+    if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
 }
 
 void HostRun::stop_for_signal(int sig) {
@@ -159,7 +167,7 @@ void HostRun::stop_for_signal(int sig) {
 // --- pausing and ending a command ------------------------------------------
 
 void HostRun::take_command_keys() {
-    if (!keyboard_.command_running()) return;
+    if (machine_.commands_running == 0) return;
     if (terminal_active()) {
         KeyBytes typed;
         if (terminal_wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);
@@ -174,10 +182,14 @@ void HostRun::take_command_keys() {
     }
 }
 
+// A scripted Space waits while a hold cannot be continued yet.
 std::uint8_t HostRun::take_timed_key() {
     const std::vector<TimedKey>& timed = options_.timed_keys;
     if (next_timed_key_ >= timed.size() || status_.counts().frames < timed[next_timed_key_].frames) return 0;
-    return timed[next_timed_key_++].key;
+    const std::uint8_t key = timed[next_timed_key_].key;
+    if (key == hold_continue_key && hold_->holding() && !hold_->can_continue()) return 0;
+    ++next_timed_key_;
+    return key;
 }
 
 std::uint8_t HostRun::next_hold_key(int timeout_ms) {
@@ -200,14 +212,14 @@ void HostRun::hold_command() {
     pause_asked_ = false;
     HeldClock& clock = *line_.clock;
     note("paused by the operator");
+    if (options_.headless) std::cerr << "plotter: paused after frame " << status_.counts().frames << '\n';
     const bool lifted = pen_.pen_down() && !line_.line->gone();
     if (lifted) {
         note("host: pen up for the pause");
-        send_host_motion(*line_.line, clock, &status_,
-                         plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift,
-                                                                     plotter::speed)));
+        const plotter::EncodedFrame lift =
+            plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
+        send_host_motion(*line_.line, clock, &status_, lift, [this] { stop_if_signalled(); });
     }
-    if (options_.headless) std::cerr << "plotter: paused at frame " << status_.counts().frames << '\n';
     if (TraceFile* trace = files_.trace()) trace->flush();
     if (hold_->hold("paused") == HoldEnd::abort) end_command();
     if (lifted) {
@@ -335,17 +347,27 @@ void HostRun::tell_headless(const std::string& message) {
 
 // --- setting up, running, finishing ----------------------------------------
 
+std::string HostRun::start_refusal() const {
+    if (std::string error = current_folder_refusal(); !error.empty()) return error;
+    if (std::string error; !options_.headless && !terminal_available(error)) return error;
+    pc::DosDrives drives;
+    set_up_drives(drives, options_);
+    if (std::string error = output_clash(options_, drives); !error.empty()) return error;
+    return RunFiles::check(options_);
+}
+
 std::string HostRun::open_line() {
-    if (options_.simulate) sim_settings_.step_rate = options_.step_rate;
+    if (options_.simulate) {
+        sim_settings_.step_rate = options_.step_rate;
+        sim_settings_.keep = sim::Keep::strokes;  // all the SVG needs
+    }
     auto on_gone = [this] {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
     };
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;
     HoldHost hold_host;
-    hold_host.take_signals = [this] {
-        if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
-    };
+    hold_host.take_signals = [this] { stop_if_signalled(); };
     hold_host.draw = [this] { draw_terminal(true); };
     hold_host.next_key = [this](int timeout_ms) { return next_hold_key(timeout_ms); };
     // Headless, only the script can continue; once it has nothing due, no
@@ -357,8 +379,16 @@ std::string HostRun::open_line() {
             throw pc::Halt{exit_keys_ran_out};
         };
     hold_.emplace(*line_.clock, std::move(hold_host));
-    // Written now, so that a path that cannot be written shows at once.
+    return {};
+}
+
+// The drawing first: written now, so that a path that cannot be written
+// shows at once, before the trace and the screen file are emptied.
+std::string HostRun::open_outputs() {
     if (std::string error; line_.sim && !drawing_.write(line_.sim->controller(), error)) return error;
+    if (std::string error = files_.open(options_); !error.empty()) return error;
+    // Told of the link after the status and the reports.
+    behind_status_.add(files_.trace());
     return {};
 }
 
@@ -371,7 +401,14 @@ void HostRun::set_up_machine() {
     machine_.on_idle = [this] { on_idle(); };
     machine_.on_frame_start = [this] { on_frame_start(); };
     machine_.on_busy = [this] { on_idle(); };
+    behind_status_.add(&reports_);
+    behind_status_.add(&pen_);
+    behind_status_.add(&in_flight_);
     set_up_drives(machine_.drives, options_);
+    if (line_.sim) {
+        sim_jobs_.emplace(*line_.sim);
+        behind_status_.add(&*sim_jobs_);
+    }
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
     if (!options_.headless) {
@@ -392,7 +429,7 @@ int HostRun::run_program() {
     } catch (const std::exception& e) {
         if (in_dry_run()) abandon_dry_run();
         send_stop_frame(*line_.line, *line_.clock, &status_);
-        alert_ = std::string("stopped after an internal error: ") + e.what();
+        tell_operator(std::string("stopped after an internal error: ") + e.what());
         return exit_failure;
     }
 }
@@ -400,13 +437,17 @@ int HostRun::run_program() {
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void HostRun::finish() {
     stop_dry_run();
-    files_.write_screen(machine_.screen);
+    if (std::string error = files_.write_screen(machine_.screen); !error.empty()) output_failed(error);
+    // Unless the last command left it as it is, the drawing is written once more.
     std::string svg_error;
-    if (line_.sim && !drawing_.write(line_.sim->controller(), svg_error)) alert_ = svg_error;
-    files_.finish_trace();
+    if (line_.sim && !drawing_.write_if_changed(line_.sim->controller(), svg_error)) output_failed(svg_error);
+    if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
+    check_outputs(false);
     line_.line->close();
     terminal_close();
-    if (!options_.headless && !alert_.empty()) std::cerr << "plotter: " << alert_ << '\n';
+    // What the status row showed is gone with the terminal: say it again.
+    if (!options_.headless)
+        for (const std::string& message : told_) std::cerr << "plotter: " << message << '\n';
     if (line_.sim)
         std::cerr << "plotter: "
                   << statistics_line(line_.sim->controller().stats(), status_.counts().timeouts,
@@ -418,11 +459,35 @@ void HostRun::finish() {
 
 std::uint32_t HostRun::now_tick() const { return pc::ticks_at(line_.clock->now_us()); }
 
-// Once per message: on stderr when headless, on the status row otherwise.
+int HostRun::exit_status(int code) const {
+    const bool ran = code == exit_success || code == exit_keys_ran_out;
+    return ran && output_failed_ ? exit_output_failed : code;
+}
+
+// On stderr when headless, on the status row (or title) otherwise.
 void HostRun::tell_operator(const std::string& message) {
-    if (message == alert_) return;
     alert_ = message;
+    if (std::find(told_.begin(), told_.end(), message) == told_.end()) told_.push_back(message);
     if (options_.headless) std::cerr << "plotter: " << message << '\n';
+    draw_terminal(true);
+}
+
+void HostRun::output_failed(const std::string& message) {
+    output_failed_ = true;
+    if (std::find(told_.begin(), told_.end(), message) != told_.end()) return;
+    tell_operator(message);
+}
+
+// Cheap without `flush`: it runs on every tick of a job, so that a failed
+// write is told when it happens, not when the job is over.
+void HostRun::check_outputs(bool flush) {
+    if (std::string error = flush ? files_.flush_trace() : files_.trace_fault(); !error.empty())
+        output_failed(error);
+    const std::vector<pc::WriteFault>& faults = machine_.write_faults;
+    for (; write_faults_seen_ < faults.size(); ++write_faults_seen_) {
+        const pc::WriteFault& fault = faults[write_faults_seen_];
+        output_failed("cannot write log file " + fault.host_path + ": " + std::strerror(fault.error));
+    }
 }
 
 void HostRun::draw_terminal(bool about_to_wait) {
@@ -444,7 +509,7 @@ void HostRun::draw_terminal(bool about_to_wait) {
 // After every command: the program is about to wait for a key.
 void HostRun::write_drawing_if_changed() {
     if (!line_.sim) return;
-    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) tell_operator(error);
+    if (std::string error; !drawing_.write_if_changed(line_.sim->controller(), error)) output_failed(error);
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/dry_run.h"
 #include "host/host_keyboard.h"
@@ -30,6 +31,8 @@
 #include "host/run_hold.h"
 #include "host/run_files.h"
 #include "host/run_line.h"
+#include "host/run_reports.h"
+#include "host/sim_line.h"
 #include "host/status_throttle.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
@@ -63,6 +66,8 @@ private:
     void take_turn();
     // Stops the plotter and ends the run with exit status 128 + sig.
     [[noreturn]] void stop_for_signal(int sig);
+    // The same, if a stop signal has come.
+    void stop_if_signalled();
 
     // While a command runs: takes the Space and Esc typed (or scripted with
     // a time) since the last look; a Space asks for a pause.
@@ -97,17 +102,30 @@ private:
     void end_command_for_device(const LostFrame& lost);
     void tell_headless(const std::string& message);
 
+    // Why the run cannot start, before anything is opened or written.
+    std::string start_refusal() const;
     std::string open_line();
+    // The trace, the screen file and the first drawing, once all else is open.
+    std::string open_outputs();
     void set_up_machine();
     int run_program();
     void finish();
+    // The exit status of a run that ended with `code`, its outputs considered.
+    int exit_status(int code) const;
 
     std::uint32_t now_tick() const;
     // `about_to_wait`: nothing may be drawn for a while, so the newest status
     // shows now rather than when its turn comes.
     void draw_terminal(bool about_to_wait);
     void write_drawing_if_changed();
+    // Tells the operator now (stderr when headless, else the status row;
+    // at the exit too) and keeps it for the end.
     void tell_operator(const std::string& message);
+    // An output that could not be written: told once, and the exit status says so.
+    void output_failed(const std::string& message);
+    // Looks for writes of the trace and of the program's files that failed;
+    // `flush`: writes out what the trace holds first.
+    void check_outputs(bool flush);
 
     Options options_;
     sim::Settings sim_settings_;  // the simulated plotter's, and the dry run's
@@ -116,7 +134,11 @@ private:
     DrawingFile drawing_;
     LinkFanOut behind_status_;  // told of the link after the status
     LinkStatus status_{&behind_status_};
-    std::string alert_;  // shown to the operator until the end
+    RunReports reports_;
+    std::string alert_;                // the newest, shown to the operator until the end
+    std::vector<std::string> told_;    // every message told, once each, oldest first
+    bool output_failed_ = false;
+    std::size_t write_faults_seen_ = 0;  // of the machine's
     std::uint32_t drawn_tick_ = UINT32_MAX;
     StatusThrottle status_shown_;
     HostKeyboard keyboard_;
@@ -129,6 +151,7 @@ private:
     bool pause_asked_ = false;
     std::size_t next_timed_key_ = 0;
     pc::Machine machine_;
+    std::optional<SimJobStarts> sim_jobs_;  // under --simulate
     std::optional<DryRunLauncher> dry_run_;
 };
 

@@ -1,6 +1,8 @@
 #include "host/job_estimate.h"
 
-#include "pc/format.h"
+#include <algorithm>
+
+#include "base/format.h"
 
 namespace host {
 
@@ -13,15 +15,31 @@ std::uint64_t checkpoint_frame(const JobEstimate& estimate, std::size_t i) {
     return estimate.frames * i / checkpoint_steps;
 }
 
-JobEstimate estimate_from(const std::vector<std::uint32_t>& frame_ticks, std::uint32_t end_tick) {
+void FrameTickLog::add(std::uint32_t tick) {
+    if (out_by_tick_.size() <= tick) out_by_tick_.resize(std::size_t{tick} + 1, frames_);
+    out_by_tick_[tick] = ++frames_;
+}
+
+std::uint32_t FrameTickLog::tick_of(std::uint64_t k) const {
+    const auto at = std::lower_bound(out_by_tick_.begin(), out_by_tick_.end(), k);
+    return static_cast<std::uint32_t>(at - out_by_tick_.begin());
+}
+
+JobEstimate estimate_from(const FrameTickLog& log, std::uint32_t end_tick) {
     JobEstimate e;
-    e.frames = frame_ticks.size();
+    e.frames = log.frames();
     e.ticks = end_tick;
     for (std::size_t i = 0; i < estimate_checkpoints; ++i) {
         const std::uint64_t frame = checkpoint_frame(e, i);
-        e.at_tick[i] = frame == 0 ? 0 : frame_ticks[frame - 1];
+        e.at_tick[i] = frame == 0 ? 0 : log.tick_of(frame);
     }
     return e;
+}
+
+JobEstimate estimate_from(const std::vector<std::uint32_t>& frame_ticks, std::uint32_t end_tick) {
+    FrameTickLog log;
+    for (std::uint32_t tick : frame_ticks) log.add(tick);
+    return estimate_from(log, end_tick);
 }
 
 std::uint32_t expected_tick(const JobEstimate& e, std::uint64_t frames) {
@@ -47,10 +65,10 @@ std::uint32_t time_left_ticks(const JobEstimate& e, const JobPace& pace) {
 std::string duration_text(std::uint32_t ticks) {
     const std::uint64_t seconds = std::uint64_t{ticks} * 10 / ticks_per_ten_seconds;
     if (seconds >= 3600)
-        return pc::format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+        return base::format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
                           static_cast<unsigned long long>(seconds / 60 % 60),
                           static_cast<unsigned long long>(seconds % 60));
-    return pc::format("%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+    return base::format("%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
                       static_cast<unsigned long long>(seconds % 60));
 }
 

@@ -25,8 +25,26 @@ struct JobEstimate {
 // The frame that checkpoint i stands for: i hundredths of the job's frames.
 std::uint64_t checkpoint_frame(const JobEstimate& estimate, std::size_t i);
 
-// The estimate of a job whose k-th frame (k from 1) went out at
-// frame_ticks[k - 1] and which ended at `end_tick`.
+// When each frame of a job went out, kept as the number of frames out by the
+// end of each tick: a few bytes a tick of the job however many frames it
+// sends, where a list of every frame's tick would take 4 bytes a frame.
+class FrameTickLog {
+public:
+    // The next frame went out at `tick`; ticks never go back.
+    void add(std::uint32_t tick);
+    std::uint64_t frames() const { return frames_; }
+    // When frame k (from 1 to frames()) went out.
+    std::uint32_t tick_of(std::uint64_t k) const;
+
+private:
+    std::vector<std::uint64_t> out_by_tick_;  // [t]: frames out by the end of tick t
+    std::uint64_t frames_ = 0;
+};
+
+// The estimate of a job whose frames went out as `log` says and which
+// ended at `end_tick`.
+JobEstimate estimate_from(const FrameTickLog& log, std::uint32_t end_tick);
+// The same, with frame k (from 1) out at frame_ticks[k - 1].
 JobEstimate estimate_from(const std::vector<std::uint32_t>& frame_ticks, std::uint32_t end_tick);
 
 // When the dry run had sent `frames` frames, between checkpoints taken as

@@ -38,4 +38,8 @@ void LinkFanOut::frame_given_up(std::uint32_t tick) {
     for (pc::LinkObserver* o : observers_) o->frame_given_up(tick);
 }
 
+void LinkFanOut::message(std::uint32_t tick, const char* text) {
+    for (pc::LinkObserver* o : observers_) o->message(tick, text);
+}
+
 }  // namespace host

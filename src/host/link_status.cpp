@@ -54,6 +54,10 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
     if (next_) next_->job(tick, running);
 }
 
+void LinkStatus::message(std::uint32_t tick, const char* text) {
+    if (next_) next_->message(tick, text);
+}
+
 void LinkStatus::board_changed(std::uint32_t tick) {
     if (next_) next_->board_changed(tick);
 }

@@ -2,6 +2,7 @@
 // the program once on this host (see host_run.h); the exit status is the run's.
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -15,11 +16,22 @@
 
 namespace {
 
+// What was printed on standard output must have reached it (a full disk,
+// a closed pipe): the exit status tells.
+int output_written() {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return host::exit_success;
+    std::cerr << "plotter: cannot write the standard output: "
+              << (errno != 0 ? std::strerror(errno) : "write error") << '\n';
+    return host::exit_output_failed;
+}
+
 int list_ports() {
     const std::vector<host::SerialPort> ports = host::list_serial_ports(host::DeviceTree{});
     if (ports.empty()) std::cerr << "plotter: no serial ports found\n";
     for (const host::SerialPort& port : ports) std::cout << host::port_line(port) << '\n';
-    return host::exit_success;
+    return output_written();
 }
 
 // The terminal shows cells as Unicode through the locale. A bare C locale
@@ -38,11 +50,11 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) return host::usage_error(parsed.error);
     if (parsed.options.help) {
         host::print_help(std::cout);
-        return host::exit_success;
+        return output_written();
     }
     if (parsed.options.version) {
         host::print_version(std::cout);
-        return host::exit_success;
+        return output_written();
     }
     if (parsed.options.list_ports) return list_ports();
     host::install_signal_handlers();

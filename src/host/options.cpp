@@ -194,6 +194,10 @@ std::vector<cli::ExitStatusHelp> exit_status_help() {
         {std::to_string(exit_usage),
          "a bad option, or a serial device, terminal or file that cannot be used"},
         {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
+        {std::to_string(exit_output_failed),
+         "the run ended (as for 0 or 3), but an output could not be written whole: the trace, the "
+         "screen file, the drawing, a log file, or the standard output of --help, --version or "
+         "--list-ports; the message names it"},
         {signal_base + "+N", "ended by signal N (" + signal_base +
                                  "+2 for SIGINT, +15 for SIGTERM, +1 for SIGHUP); the plotter was sent "
                                  "the stop frame"},

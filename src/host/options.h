@@ -20,6 +20,9 @@ inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
 inline constexpr int exit_usage = 2;
 inline constexpr int exit_keys_ran_out = 3;
+// The run ended, but an output (a file, or the standard output of --help)
+// could not be written whole.
+inline constexpr int exit_output_failed = 4;
 inline constexpr int exit_signal_base = 128;
 
 // What the run does once a serial device that went away is back: wait for

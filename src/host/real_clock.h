@@ -1,6 +1,6 @@
 // The machine's clock on a real host: the host's monotonic clock since
-// start, and idle waits that sleep in poll() until the deadline or the
-// line's readiness.
+// start, and idle waits that sleep to the deadline, or in poll() until the
+// line is ready.
 #pragma once
 
 #include <cstdint>

@@ -1,32 +1,78 @@
 #include "host/run_files.h"
 
-#include <cerrno>
 #include <cstring>
 
+#include "files/output_identity.h"
 #include "host/screen_dump.h"
 #include "sim/svg.h"
 
 namespace host {
 
-std::string RunFiles::open(const Options& o) {
-    if (!o.trace.empty()) {
-        trace_out_.open(o.trace, std::ios::out | std::ios::trunc);
-        if (!trace_out_) return "cannot write trace file " + o.trace + ": " + std::strerror(errno);
-        trace_ = std::make_unique<TraceFile>(trace_out_);
-    }
-    if (!o.screen.empty()) {
-        screen_out_.open(o.screen, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!screen_out_) return "cannot write screen file " + o.screen + ": " + std::strerror(errno);
+namespace {
+
+std::string cannot_write(const std::string& what, const std::string& path, const std::string& reason) {
+    return "cannot write " + what + path + ": " + reason;
+}
+
+}  // namespace
+
+std::string RunFiles::check(const Options& o) {
+    const struct {
+        const std::string& path;
+        const char* what;
+        bool used;
+    } outputs[] = {
+        {o.trace, "trace file ", !o.trace.empty()},
+        {o.screen, "screen file ", !o.screen.empty()},
+        {o.svg, "", o.simulate},
+    };
+    for (const auto& out : outputs) {
+        if (!out.used) continue;
+        if (std::string reason = files::write_refusal(out.path); !reason.empty())
+            return cannot_write(out.what, out.path, reason);
     }
     return {};
 }
 
-void RunFiles::write_screen(const pc::TextScreen& screen) {
-    if (screen_out_.is_open()) screen_out_ << screen_dump(screen) << std::flush;
+std::string RunFiles::open(const Options& o) {
+    std::string reason;
+    if (!o.trace.empty()) {
+        if (!trace_file_.open(o.trace, reason)) return cannot_write("trace file ", o.trace, reason);
+        trace_path_ = o.trace;
+        trace_ = std::make_unique<TraceFile>(trace_out_);
+    }
+    if (!o.screen.empty()) {
+        if (!screen_file_.open(o.screen, reason)) return cannot_write("screen file ", o.screen, reason);
+        screen_path_ = o.screen;
+    }
+    return {};
 }
 
-void RunFiles::finish_trace() {
-    if (trace_) trace_->finish();
+std::string RunFiles::trace_fault() {
+    if (trace_fault_told_ || trace_file_.error() == 0) return {};
+    trace_fault_told_ = true;
+    return cannot_write("trace file ", trace_path_, std::strerror(trace_file_.error()));
+}
+
+std::string RunFiles::flush_trace() {
+    if (!trace_) return {};
+    trace_->flush();
+    return trace_fault();
+}
+
+std::string RunFiles::finish_trace() {
+    if (!trace_) return {};
+    trace_->finish();
+    trace_file_.close();
+    return trace_fault();
+}
+
+std::string RunFiles::write_screen(const pc::TextScreen& screen) {
+    if (!screen_file_.is_open()) return {};
+    std::ostream out(&screen_file_);
+    out << screen_dump(screen);
+    if (screen_file_.close()) return {};
+    return cannot_write("screen file ", screen_path_, std::strerror(screen_file_.error()));
 }
 
 namespace {

@@ -26,8 +26,9 @@ struct HoldHost {
     // pressed, waiting up to `timeout_ms` for one; 0 when none came. Other
     // keys typed meanwhile are kept for the menu.
     std::function<std::uint8_t(int timeout_ms)> next_key;
-    // No one can ever press a key (a headless run whose script has nothing
-    // more for the hold): the run ends (throws pc::Halt).
+    // Called when a turn brought no key while Space could continue: in a
+    // headless run whose script has nothing more due, no one ever will, and
+    // the run ends (throws pc::Halt). Not called while Space cannot continue.
     std::function<void()> nobody_to_answer;
 };
 
@@ -47,6 +48,7 @@ public:
     // hold waits on something other than the operator (a device to come
     // back), so a headless run is not ended for want of a key meanwhile.
     void set_can_continue(bool can) { can_continue_ = can; }
+    bool can_continue() const { return can_continue_; }
     // From `each_turn`: the hold ends as on a Space, without one.
     void go_on() { go_on_ = true; }
     // What the operator is shown while held:

@@ -8,6 +8,7 @@
 
 #include "host/host_line.h"
 #include "pc/clock.h"
+#include "pc/link_observer.h"
 #include "sim/controller.h"
 
 namespace host {
@@ -27,6 +28,8 @@ public:
     void close() override {}
 
     const sim::Controller& controller() const { return controller_; }
+    // A job starts on the plotter: see sim::Controller::begin_job.
+    void begin_job() { controller_.begin_job(); }
 
 private:
     struct Incoming {
@@ -41,6 +44,19 @@ private:
     std::uint64_t wire_free_us_ = 0;  // when the last byte written has gone out
     std::uint64_t back_free_us_ = 0;  // when the last answer has come in
     std::deque<Incoming> incoming_;   // answers on the wire back
+};
+
+// Each job of the program starts a new part of the simulated drawing, so
+// that many jobs in one run keep a drawing of bounded size.
+class SimJobStarts : public pc::LinkObserver {
+public:
+    explicit SimJobStarts(SimLine& line) : line_(line) {}
+    void job(std::uint32_t, bool running) override {
+        if (running) line_.begin_job();
+    }
+
+private:
+    SimLine& line_;
 };
 
 // How long one byte takes on a line with these settings (start bit, data,

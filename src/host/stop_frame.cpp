@@ -42,7 +42,7 @@ void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
 }
 
 void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame) {
+                      const plotter::EncodedFrame& frame, const std::function<void()>& each_turn) {
     if (line.gone()) return;
     send_host_frame(line, clock, observer, frame);
     auto tick = [&clock] { return pc::ticks_at(clock.now_us()); };
@@ -58,6 +58,7 @@ void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observ
             if (observer) observer->reply_timed_out(tick());
             break;
         }
+        if (each_turn) each_turn();
         pc::wait_for_tick_or_line(clock, &line, POLLIN);
     }
     if (observer) observer->reply_wait(tick(), false);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "host/host_line.h"
@@ -30,9 +31,10 @@ void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
                      std::span<const std::uint8_t> bytes);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 // Sends a motion frame and waits for the controller's answer byte, or for
-// the program's reply time-out.
+// the program's reply time-out; `each_turn` (if any) runs on every idle
+// turn of the wait (to look at signals; it may throw).
 void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame);
+                      const plotter::EncodedFrame& frame, const std::function<void()>& each_turn = {});
 // Waits `ms` as the program's pause does, telling `observer`.
 void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms);
 

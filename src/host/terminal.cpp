@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/signals.h"
+#include "host/terminal_check.h"
 #include "host/terminal_colours.h"
 #include "pc/cp866.h"
 
@@ -41,6 +42,7 @@ termios program_modes{};
 char enter_sequence[128] = {};
 std::size_t enter_length = 0;
 volatile std::sig_atomic_t taken_again = 0;
+volatile std::sig_atomic_t given_back_for_stop = 0;  // the title too
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
 // The bytes that take a terminal out of curses mode, kept ready for the
@@ -122,6 +124,7 @@ void give_back_for_stop() {
     if (!session) return;
     ::tcgetattr(STDIN_FILENO, &program_modes);
     restore_after_crash();
+    given_back_for_stop = 1;
 }
 
 // SIGCONT: the program's modes and keypad keys come back at once, before
@@ -222,9 +225,11 @@ void follow_resize() {
 }  // namespace
 
 bool terminal_available(std::string& error) {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return true;
-    error = "standard input and output must be a terminal (or use --headless)";
-    return false;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal (or use --headless)";
+        return false;
+    }
+    return terminal_describes_screen(error);
 }
 
 bool terminal_open(std::string& error) {
@@ -290,6 +295,12 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
         curs_set(0);
         drawn.cursor_shown = false;
         follow_resize();
+        // A Ctrl-Z put the title back as found: it is saved and set again.
+        if (given_back_for_stop && title_taken) {
+            write_out(save_title);
+            title_shown.clear();
+        }
+        given_back_for_stop = 0;
     }
     if (take_resize()) follow_resize();
     const std::string text = status_row_text(LINES, COLS, status, alert);
@@ -312,7 +323,7 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
         if (drawn.cursor_shown) move(drawn.cursor_row, drawn.cursor_col);
         refresh();
     }
-    show_title(own_row ? std::string() : status);
+    show_title(own_row ? std::string() : joined(status, alert));
 }
 
 KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms) {
@@ -333,14 +344,19 @@ KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms) {
     return keys.size() > before ? KeyWait::keys : KeyWait::woken;
 }
 
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty()) return first + second;
+    return first + " | " + second;
+}
+
+// An alert shows wherever the status shows (row or title), and on the row
+// that covers the screen's last line when there is no row to spare.
 std::string status_row_text(int rows, int cols, const std::string& status, const std::string& alert) {
     std::string text;
     if (rows < pc::screen_rows || cols < pc::screen_cols)
         text = "terminal " + std::to_string(cols) + "x" + std::to_string(rows) +
                " is smaller than the 80x25 screen";
-    const std::string& detail = rows > pc::screen_rows ? status : alert;
-    if (!detail.empty()) text += (text.empty() ? "" : " | ") + detail;
-    return text;
+    return joined(text, rows > pc::screen_rows ? joined(status, alert) : alert);
 }
 
 std::string title_sequence(const std::string& text) {

@@ -10,8 +10,9 @@
 
 namespace host {
 
-// Whether standard input and output are a terminal the front end can use;
-// if not, sets `error` to a one-line reason.
+// Whether standard input and output are a terminal the front end can use
+// (one with cursor addressing, in a locale that can show line-drawing
+// characters); if not, sets `error` to a one-line reason.
 bool terminal_available(std::string& error);
 
 // Takes over the terminal on standard input and output. On failure returns
@@ -39,6 +40,9 @@ KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms = -1);
 // does not fit, then the status (if there is a row for it) or the alert.
 // Empty when nothing is to be shown.
 std::string status_row_text(int rows, int cols, const std::string& status, const std::string& alert);
+
+// "first | second", or whichever is not empty.
+std::string joined(const std::string& first, const std::string& second);
 
 // The escape that sets the terminal's title (OSC 2) to `text`, its control
 // characters shown as '?' so that none can end the sequence early.

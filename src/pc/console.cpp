@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/format.h"
+#include "base/format.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -28,7 +28,7 @@ void cputs(const char* text) {
 int cprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = base::vformat(format, args);
     va_end(args);
     for (char c : text) putch(c);
     return static_cast<int>(text.size());
@@ -37,7 +37,7 @@ int cprintf(const char* format, ...) {
 int printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = base::vformat(format, args);
     va_end(args);
     for (char c : text) {
         if (c == '\n') screen().put_plain('\r');  // text-mode stdout: LF goes out as CR LF

@@ -26,4 +26,8 @@ void note_board_changed() {
     if (LinkObserver* o = machine().observer) o->board_changed(bios_ticks());
 }
 
+void note_message(const char* text) {
+    if (LinkObserver* o = machine().observer) o->message(bios_ticks(), text);
+}
+
 }  // namespace pc

@@ -14,5 +14,8 @@ void note_reply_wait(bool waiting);
 void note_job(bool running);
 // The board file changed while the job read it, and the job stopped.
 void note_board_changed();
+// The program printed one of its messages (code page 866, as printed): a
+// host without a screen to show it can pass it on.
+void note_message(const char* text);
 
 }  // namespace pc

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "pc/format.h"
+#include "base/format.h"
 #include "pc/host_turn.h"
 #include "pc/machine.h"
 
@@ -22,6 +22,9 @@ namespace pc {
 // so that the file can be looked at after every read from the host.
 struct File {
     std::FILE* host = nullptr;
+    std::string host_path;
+    bool writing = false;
+    bool write_failed = false;  // told to the machine once
     bool text = true;
     bool at_end = false;
     FileIdentity opened;
@@ -72,6 +75,13 @@ bool refill(File& file) {
     file.chunk.clear();
     file.changed = !same || file.taken != file.opened.size;
     return false;
+}
+
+// The first write that fails on a file is kept for the host to report.
+void note_write_fault(File& file) {
+    if (file.write_failed) return;
+    file.write_failed = true;
+    machine().write_faults.push_back({file.host_path, errno != 0 ? errno : EIO});
 }
 
 std::string lower(std::string s) {
@@ -163,6 +173,8 @@ File* fopen(const char* path, const char* mode) {
     }
     File* file = new File;
     file->host = f;
+    file->host_path = host.string();
+    file->writing = host_mode[0] != 'r';
     file->text = m.find('b') == std::string::npos;
     file->opened = identity;
     return file;
@@ -170,7 +182,9 @@ File* fopen(const char* path, const char* mode) {
 
 int fclose(File* file) {
     if (!file) return -1;
+    errno = 0;
     int rc = std::fclose(file->host);
+    if (rc != 0 && file->writing) note_write_fault(*file);
     delete file;
     return rc == 0 ? 0 : -1;
 }
@@ -199,8 +213,14 @@ FileIdentity file_identity(const File* file) { return file->opened; }
 bool file_changed(const File* file) { return file->changed; }
 
 int fputc(int ch, File* file) {
-    if (file->text && ch == '\n' && std::fputc('\r', file->host) == EOF) return -1;
-    return std::fputc(ch, file->host) == EOF ? -1 : (ch & 0xFF);
+    errno = 0;
+    const bool written = (!file->text || ch != '\n' || std::fputc('\r', file->host) != EOF) &&
+                         std::fputc(ch, file->host) != EOF;
+    if (!written) {
+        note_write_fault(*file);
+        return -1;
+    }
+    return ch & 0xFF;
 }
 
 int fputs(const char* text, File* file) {
@@ -212,7 +232,7 @@ int fputs(const char* text, File* file) {
 int fprintf(File* file, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const std::string text = base::vformat(format, args);
     va_end(args);
     for (char c : text)
         if (fputc(static_cast<unsigned char>(c), file) < 0) return -1;

@@ -39,6 +39,13 @@ FileIdentity file_identity(const File* file);
 // Reading stops there as at the end, and keeps nothing read after the change.
 bool file_changed(const File* file);
 
+// A write to a file that did not reach it (a full disk, a file on /dev/full).
+// The program never looks, as it never checks a write; the host reports it.
+struct WriteFault {
+    std::string host_path;
+    int error = 0;  // errno
+};
+
 // How DOS paths reach host files. A drive letter maps to a host folder; a
 // relative path starts in the current folder. Each component is matched
 // ignoring case, since boards from DOS tools are often upper-case.

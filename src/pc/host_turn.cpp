@@ -12,4 +12,8 @@ void busy_turn() {
     if (machine().on_busy) machine().on_busy();
 }
 
+CommandScope::CommandScope() { ++machine().commands_running; }
+
+CommandScope::~CommandScope() { --machine().commands_running; }
+
 }  // namespace pc

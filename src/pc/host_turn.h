@@ -12,4 +12,14 @@ void frame_start_turn();
 // Runs the machine's on_busy hook, if any. It may end the program (Halt).
 void busy_turn();
 
+// While one lives, the program carries out a command the operator chose at
+// its menu: the host may pause it at a frame and end it (CommandAborted).
+class CommandScope {
+public:
+    CommandScope();
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+};
+
 }  // namespace pc

@@ -25,6 +25,8 @@ public:
     // The frame under way was given up part way (its command ended while
     // the device that cut it off was away): the next byte starts a frame.
     virtual void frame_given_up(std::uint32_t) {}
+    // The program printed a message of its own (code page 866, as printed).
+    virtual void message(std::uint32_t, const char* /*text*/) {}
 };
 
 }  // namespace pc

@@ -40,6 +40,8 @@ struct Machine {
     Clock* clock = nullptr;
     LinkObserver* observer = nullptr;
     std::vector<PortAccess>* port_log = nullptr;   // records every port access
+    // Writes of the program's files that failed, oldest first, once a file.
+    std::vector<WriteFault> write_faults;
     // Called on every idle turn and pause, before waiting: the host redraws
     // the terminal and checks for signals here (it may throw Halt).
     std::function<void()> on_idle;
@@ -49,6 +51,8 @@ struct Machine {
     // Called now and then while the program works without waiting (every
     // 64 KiB a file reads): the host looks at its signals.
     std::function<void()> on_busy;
+    // Above 0 while a command chosen at the menu runs (pc::CommandScope).
+    int commands_running = 0;
 };
 
 Machine& machine();

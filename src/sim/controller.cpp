@@ -88,7 +88,8 @@ void Controller::move_pen(Point to) {
     const bool drawn = stats_.pen_height == 0;
     const auto length =
         static_cast<std::uint64_t>(std::abs(to.x - stats_.position.x) + std::abs(to.y - stats_.position.y));
-    drawing_.segments.push_back({stats_.position, to, drawn});
+    if (settings_.keep == Keep::every_move) drawing_.segments.push_back({stats_.position, to, drawn});
+    else if (settings_.keep == Keep::strokes) drawing_.strokes.add(stats_.position, to, drawn);
     if (drawn) {
         ++stats_.segments_drawn;
         stats_.drawn_length += length;
@@ -97,6 +98,31 @@ void Controller::move_pen(Point to) {
         stats_.travel_length += length;
     }
     stats_.position = to;
+}
+
+// Job starts are counted in moves (or corners) made since the start, so
+// that they stay right as the front of the drawing is dropped.
+void Controller::begin_job() {
+    if (settings_.keep == Keep::nothing) return;
+    const bool moves = settings_.keep == Keep::every_move;
+    Strokes& strokes = drawing_.strokes;
+    job_starts_.push_back(moves ? segments_dropped_ + drawing_.segments.size()
+                                : strokes.dropped() + strokes.corners());
+    // The job's part starts at the pen's position now, the last corner.
+    if (!moves) strokes.pin_last();
+    if (job_starts_.size() <= kept_jobs) return;
+    job_starts_.pop_front();
+    ++drawing_.jobs_dropped;
+    const std::uint64_t first = job_starts_.front();
+    if (moves) {
+        const auto cut = static_cast<std::ptrdiff_t>(first - segments_dropped_);
+        drawing_.segments.erase(drawing_.segments.begin(), drawing_.segments.begin() + cut);
+        segments_dropped_ = first;
+    } else if (first > strokes.dropped()) {
+        // The oldest kept job starts from the pen's position then: the
+        // corner made before its first, pinned there.
+        strokes.drop_before(first - 1 - strokes.dropped());
+    }
 }
 
 // The chatter byte goes out once the line has been quiet long enough after a

@@ -9,12 +9,26 @@
 #include <vector>
 
 #include "sim/frame_decoder.h"
+#include "sim/strokes.h"
 
 namespace sim {
 
 // Where the pen carriage starts: raised, so that moves before the first
 // "free" or "down" travel without drawing.
 inline constexpr std::int64_t initial_pen_height = 10;
+
+// How many jobs the drawing keeps: each job starts a new part of it, and the
+// parts of older jobs are dropped, so that a program that plots again and
+// again keeps a drawing of bounded size.
+inline constexpr std::size_t kept_jobs = 4;
+
+// What the controller keeps of the moves it makes; the counts are kept
+// whatever it is.
+enum class Keep {
+    every_move,  // each move as a segment (for following single motions)
+    strokes,     // joined moves as strokes, straight runs merged (a picture)
+    nothing,     // no drawing at all (a dry run that wants only the counts)
+};
 
 struct Settings {
     double step_rate = 0;             // steps per second; 0 = every motion done at once
@@ -25,13 +39,14 @@ struct Settings {
     // 0 = never. Stands for a controller that chatters between commands.
     std::uint64_t chatter_after_us = 0;
     std::uint8_t chatter_byte = '?';
+    Keep keep = Keep::every_move;
 };
 
-struct Point {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    bool operator==(const Point&) const = default;
-};
+// The same settings with no drawing kept: what counts alone needs.
+inline Settings counting_only(Settings s) {
+    s.keep = Keep::nothing;
+    return s;
+}
 
 // One axis move of the pen; `drawn` when the pen was on the paper.
 struct Segment {
@@ -42,7 +57,9 @@ struct Segment {
 };
 
 struct Drawing {
-    std::vector<Segment> segments;   // in the order they were made
+    std::vector<Segment> segments;   // Keep::every_move: in the order they were made
+    Strokes strokes;                 // Keep::strokes
+    std::uint64_t jobs_dropped = 0;  // older jobs whose moves are no longer kept
 };
 
 struct Stats {
@@ -79,6 +96,10 @@ public:
     // frames on the way in).
     const FrameDecoder& decoder() const { return decoder_; }
 
+    // A new job begins: the drawing keeps it and the kept_jobs - 1 jobs
+    // before it, with the moves between them, and drops what came earlier.
+    void begin_job();
+
 private:
     struct Reply {
         std::uint64_t due_us;
@@ -98,6 +119,8 @@ private:
     std::uint64_t busy_until_us_ = 0;     // end of the last queued motion
     std::uint64_t last_activity_us_ = 0;  // last command or answer
     bool chatter_armed_ = false;
+    std::deque<std::uint64_t> job_starts_;  // where each kept job's moves begin
+    std::uint64_t segments_dropped_ = 0;
 };
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +31,12 @@ bool make_device_link(const std::string& target, const std::string& path, std::s
         }
     }
     if (symlink(target.c_str(), path.c_str()) != 0) {
-        error = "--link " + path + ": " + std::strerror(errno);
+        // A by-id style path names folders of its own; they must be there.
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (errno == ENOENT && !folder.empty())
+            error = "--link " + path + ": no folder " + folder;
+        else
+            error = "--link " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;

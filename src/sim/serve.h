@@ -5,19 +5,21 @@
 #include <cstdio>
 
 #include "sim/controller.h"
+#include "sim/hot_plug.h"
 #include "sim/sim_options.h"
 
 namespace sim {
 
 struct ServeContext {
     const SimOptions* options = nullptr;
-    int master = -1;                 // the pseudo-terminal's master, non-blocking
+    PluggedDevice* device = nullptr; // plugged in; pulled out and back in by --vanish-after
     int signal_fd = -1;              // readable when the run should end
     std::FILE* frames = nullptr;     // the frame record, or null
 };
 
 // Serves until a signal arrives; sleeps in poll while nothing is due. Returns
-// 0, or 1 after a failure of the line that it has reported on stderr.
+// 0, or 1 after a failure of the line that it has reported on stderr. Each
+// time the device comes back after vanishing, its new path goes to stdout.
 int serve(Controller& controller, const ServeContext& context);
 
 // Microseconds of the monotonic clock since the first call.

@@ -21,15 +21,52 @@ std::string set_step_rate(SimOptions& o, const std::string& text) {
     return cli::read_step_rate(text, o.step_rate);
 }
 
-std::string set_garble(SimOptions& o, const std::string& text) {
+// The largest count any of the whole-number options takes.
+constexpr unsigned long long largest_count = 1'000'000'000;
+
+// A whole number from `least` to largest_count, in plain digits.
+bool read_count(const std::string& text, unsigned long long least, unsigned long long& value) {
     char* end = nullptr;
     errno = 0;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text[0] < '0' || text[0] > '9' || errno != 0 || *end != '\0' || value < 1 || value > 1'000'000'000)
+    value = std::strtoull(text.c_str(), &end, 10);
+    return text[0] >= '0' && text[0] <= '9' && errno == 0 && *end == '\0' && value >= least &&
+           value <= largest_count;
+}
+
+std::string set_garble(SimOptions& o, const std::string& text) {
+    unsigned long long value = 0;
+    if (!read_count(text, 1, value))
         return "--garble: expected a whole number of frames, 1 or more, got '" + text + "'";
     o.garble_every = static_cast<unsigned>(value);
     return {};
 }
+
+std::string set_vanish_after(SimOptions& o, const std::string& text) {
+    unsigned long long value = 0;
+    if (!read_count(text, 1, value))
+        return "--vanish-after: expected a whole number of frames, 1 or more, got '" + text + "'";
+    o.vanish_after = value;
+    return {};
+}
+
+std::string set_vanish_for(SimOptions& o, const std::string& text) {
+    unsigned long long value = 0;
+    if (!read_count(text, 0, value))
+        return "--vanish-for: expected a whole number of milliseconds, 0 or more, got '" + text + "'";
+    o.vanish_for_ms = value;
+    return {};
+}
+
+std::string set_vanish_times(SimOptions& o, const std::string& text) {
+    unsigned long long value = 0;
+    if (!read_count(text, 1, value))
+        return "--vanish-times: expected a whole number, 1 or more, got '" + text + "'";
+    o.vanish_times = static_cast<unsigned>(value);
+    return {};
+}
+
+// The help of --vanish-mid-frame names the count.
+static_assert(cut_frame_bytes == 7);
 
 constexpr OptionEntry option_table[] = {
     {.name = "svg",
@@ -64,6 +101,29 @@ constexpr OptionEntry option_table[] = {
     {.name = "baud-pace",
      .help = "pace both directions as a 9600 baud line would",
      .flag = &SimOptions::baud_pace},
+    {.name = "vanish-after",
+     .argument = "N",
+     .help = "vanish as a pulled USB adapter does once the Nth good frame is answered and read "
+             "(the device and --link go, the program's end hangs up), then come back at the same "
+             "--link on a new device with the pen, the drawing and the frame record kept",
+     .parse = set_vanish_after},
+    {.name = "vanish-mid-frame",
+     .help = "vanish instead once 7 bytes of the frame after the Nth are taken; the device drops "
+             "them, so that frame is decoded cleanly when it is sent again whole",
+     .needs = "vanish-after",
+     .flag = &SimOptions::vanish_mid_frame},
+    {.name = "vanish-for",
+     .argument = "MS",
+     .help = "stay away MS milliseconds",
+     .default_of = [] { return std::to_string(default_absent_ms); },
+     .needs = "vanish-after",
+     .parse = set_vanish_for},
+    {.name = "vanish-times",
+     .argument = "N",
+     .help = "how often to vanish: again after every further --vanish-after frames",
+     .default_of = [] { return std::string("1"); },
+     .needs = "vanish-after",
+     .parse = set_vanish_times},
     {.name = "help", .short_name = 'h', .help = "show this help and exit", .flag = &SimOptions::help},
     {.name = "version", .help = "show the version and exit", .flag = &SimOptions::version},
 };
@@ -79,7 +139,9 @@ ParsedOptions parse_sim_options(int argc, const char* const* argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string error = cli::parse_table(table, args, o, seen);
     if (!error.empty()) return failure(error);
-    if (!o.help && !o.version && o.no_answer && o.answer_twice)
+    if (o.help || o.version) return {o, {}};
+    if (std::string unmet = cli::unmet_need(table, seen); !unmet.empty()) return failure(unmet);
+    if (o.no_answer && o.answer_twice)
         return failure("--no-answer and --answer-twice cannot be used together");
     return {o, {}};
 }
@@ -91,6 +153,14 @@ std::string sim_usage() {
            "device's path is printed on standard output; connect the plotter program\n"
            "to it. Runs until interrupted (SIGINT or SIGTERM), then writes the plot\n"
            "and a line of statistics.\n"
+           "\n"
+           "With --vanish-after it also acts out a USB serial adapter that is pulled and\n"
+           "plugged back in: its end of the line closes (the program's reads and writes\n"
+           "fail, its poll sees a hang-up), the device and the --link symlink go, and\n"
+           "after --vanish-for a new device with another number comes up at the same\n"
+           "--link path; its path is printed again. The controller keeps its pen, its\n"
+           "position and its drawing; bytes of a frame cut off are dropped with the\n"
+           "device. The frame record marks the gap with '# vanished' and '# back' lines.\n"
            "\n";
     cli::print_options(out, sim_option_help());
     out << "\nExit status: " << sim_exit_status << '\n';
@@ -105,7 +175,15 @@ Settings controller_settings(const SimOptions& options) {
     s.answer = !options.no_answer;
     s.answers_per_frame = options.answer_twice ? 2 : 1;
     s.chatter_after_us = options.chatter ? chatter_after_us : 0;
+    s.keep = Keep::strokes;  // kept only for the picture
     return s;
+}
+
+VanishPlan vanish_plan(const SimOptions& options) {
+    return {.after_frames = options.vanish_after,
+            .mid_frame = options.vanish_mid_frame,
+            .times = options.vanish_times,
+            .absent_ms = options.vanish_for_ms};
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include "cli/help_text.h"
 #include "cli/step_rate.h"
 #include "sim/controller.h"
+#include "sim/vanish_schedule.h"
 
 namespace sim {
 
@@ -25,6 +26,10 @@ struct SimOptions {
     bool chatter = false;
     unsigned garble_every = 0;      // 0: no frame is corrupted
     bool baud_pace = false;
+    std::uint64_t vanish_after = 0;  // 0: the device never vanishes
+    bool vanish_mid_frame = false;
+    std::uint64_t vanish_for_ms = default_absent_ms;
+    unsigned vanish_times = 1;
     bool help = false;
     bool version = false;
 };
@@ -42,5 +47,7 @@ std::vector<cli::OptionHelp> sim_option_help();
 inline constexpr const char* sim_exit_status = "0 after a signal, 1 on a runtime failure, 2 on bad options.";
 // The controller's behaviour that the options ask for.
 Settings controller_settings(const SimOptions& options);
+// When the device vanishes and for how long.
+VanishPlan vanish_plan(const SimOptions& options);
 
 }  // namespace sim

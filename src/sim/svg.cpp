@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <functional>
+
+#include "base/format.h"
+#include "files/replace_file.h"
 
 namespace sim {
 
 namespace {
-
-// One connected run of moves of the same kind, as its corner points.
-struct Run {
-    bool drawn = false;
-    std::vector<Point> points;
-};
 
 struct Box {
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -26,25 +22,27 @@ struct Box {
     }
 };
 
-// True when b->c carries straight on from a->b in the same direction, so
-// that b can go. A move that turns back is kept, or the overlap would be lost.
-bool continues(Point a, Point b, Point c) {
-    const std::int64_t ux = b.x - a.x, uy = b.y - a.y;
-    const std::int64_t vx = c.x - b.x, vy = c.y - b.y;
-    return ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
+// The drawing as strokes: those kept, or those its single moves make.
+const Strokes& strokes_of(const Drawing& drawing, Strokes& made) {
+    if (drawing.segments.empty()) return drawing.strokes;
+    for (const Segment& s : drawing.segments) made.add(s.from, s.to, s.drawn);
+    return made;
 }
 
-std::vector<Run> runs_of(const Drawing& drawing) {
-    std::vector<Run> runs;
-    for (const Segment& s : drawing.segments) {
-        if (runs.empty() || runs.back().drawn != s.drawn || !(runs.back().points.back() == s.from))
-            runs.push_back({s.drawn, {s.from}});
-        std::vector<Point>& pts = runs.back().points;
-        if (pts.size() >= 2 && continues(pts[pts.size() - 2], pts.back(), s.to)) pts.back() = s.to;
-        else pts.push_back(s.to);
+// Where the text goes: a string, handed to `flush` whenever it has grown,
+// so that a large drawing is written out as it is rendered.
+struct Out {
+    std::string text;
+    std::function<void(const std::string&)> flush;
+    void operator+=(const std::string& more) {
+        text += more;
+        if (flush && text.size() >= flush_size) {
+            flush(text);
+            text.clear();
+        }
     }
-    return runs;
-}
+    static constexpr std::size_t flush_size = 1 << 16;
+};
 
 // The largest 1, 2 or 5 times a power of ten not above `limit` (at least 1).
 std::int64_t round_scale_length(double limit) {
@@ -56,36 +54,34 @@ std::int64_t round_scale_length(double limit) {
     return best;
 }
 
-// printf-style into a string as long as the text needs: a text cut short
-// would leave the file broken.
-std::string fmt(const char* format, auto... args) {
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
+using base::format;
 
-void append_runs(std::string& out, const std::vector<Run>& runs, bool drawn) {
+void append_strokes(Out& out, const Strokes& strokes, bool drawn) {
     out += drawn ? "<g class=\"draw\">\n" : "<g class=\"travel\">\n";
-    for (const Run& run : runs) {
-        if (run.drawn != drawn) continue;
-        out += "<path d=\"M";
-        for (std::size_t i = 0; i < run.points.size(); ++i) {
-            if (i == 1) out += " L";
-            out += fmt(" %lld %lld", static_cast<long long>(run.points[i].x),
-                       static_cast<long long>(run.points[i].y));
+    std::string path;
+    bool open = false;  // a stroke of this kind is being written
+    std::size_t lines = 0;
+    strokes.for_each([&](Point p, bool starts, bool kind) {
+        if (starts) {
+            if (open) out += path + "\"/>\n";
+            open = kind == drawn;
+            path = "<path d=\"M";
+            lines = 0;
         }
-        out += "\"/>\n";
-    }
+        if (!open) return;
+        if (!starts && lines++ == 0) path += " L";
+        path += format(" %lld %lld", static_cast<long long>(p.x), static_cast<long long>(p.y));
+    });
+    if (open) out += path + "\"/>\n";
     out += "</g>\n";
 }
 
 // Two lines above the paper: what came over the wire, and what was drawn.
 std::array<std::string, 2> title_of(const Stats& s) {
     using ull = unsigned long long;
-    return {fmt("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
+    return {format("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
                 ull{s.motion_frames}),
-            fmt("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
+            format("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
                 ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
 }
 
@@ -129,88 +125,94 @@ Layout layout_of(Box box, const std::array<std::string, 2>& title) {
     return l;
 }
 
-void append_head(std::string& out, const Layout& l) {
+void append_head(Out& out, const Layout& l) {
     const double pixels = 1000 / std::max(l.vw, l.vh);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+    out += format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                "viewBox=\"%g %g %g %g\">\n",
                l.vw * pixels, l.vh * pixels, l.vx, l.vy, l.vw, l.vh);
     out += "<style>\n";
-    out += fmt(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
+    out += format(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
                "stroke-linejoin:round}\n", l.line * 1.5);
-    out += fmt(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
+    out += format(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
                l.line * 0.6, l.line * 4, l.line * 3);
-    out += fmt("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
+    out += format("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
     out += "</style>\n";
 }
 
-void append_paper(std::string& out, const Layout& l, const std::array<std::string, 2>& title) {
-    out += fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
+void append_paper(Out& out, const Layout& l, const std::array<std::string, 2>& title) {
+    out += format("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
                "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", l.px, l.py, l.pw, l.ph, l.line * 0.5);
-    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
+    out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
                title[0].c_str());
-    out += fmt("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
+    out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
                title[1].c_str());
 }
 
-void append_scale_bar(std::string& out, const Layout& l) {
+void append_scale_bar(Out& out, const Layout& l) {
     const std::int64_t bar = round_scale_length(l.pw / 4);
     const double y = l.py + l.ph + 1.4 * l.font;
     const double tick = l.font * 0.4;
-    out += fmt("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
+    out += format("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
                "stroke-width=\"%g\"/>\n", l.px, y - tick, tick, static_cast<long long>(bar), -tick, l.line);
-    out += fmt("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
+    out += format("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
                l.px + static_cast<double>(bar) + l.font * 0.5, y + l.font * 0.3, static_cast<long long>(bar));
+}
+
+// Beside the scale bar, when older jobs are no longer in the picture.
+void append_dropped_note(Out& out, const Layout& l, std::uint64_t jobs_dropped) {
+    if (jobs_dropped == 0) return;
+    out += format("<text class=\"note\" x=\"%g\" y=\"%g\">the latest %zu jobs; %llu before them not shown</text>\n",
+               l.px + l.pw / 2, l.py + l.ph + 1.7 * l.font, kept_jobs,
+               static_cast<unsigned long long>(jobs_dropped));
+}
+
+}  // namespace
+
+namespace {
+
+void render(const Drawing& drawing, const Stats& stats, Out& out) {
+    Strokes made;
+    const Strokes& strokes = strokes_of(drawing, made);
+    Box box;  // starts at the origin, which is always shown
+    strokes.for_each([&](Point p, bool, bool) { box.add(p); });
+    const std::array<std::string, 2> title = title_of(stats);
+    const Layout l = layout_of(box, title);
+
+    append_head(out, l);
+    append_paper(out, l, title);
+    // Machine coordinates inside, flipped so that +Y points up the page.
+    out += "<g transform=\"scale(1,-1)\">\n";
+    out += format("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
+               "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
+    append_strokes(out, strokes, false);
+    append_strokes(out, strokes, true);
+    out += "</g>\n";
+    append_scale_bar(out, l);
+    append_dropped_note(out, l, drawing.jobs_dropped);
+    out += "</svg>\n";
 }
 
 }  // namespace
 
 std::string render_svg(const Drawing& drawing, const Stats& stats) {
-    Box box;  // starts at the origin, which is always shown
-    for (const Segment& s : drawing.segments) {
-        box.add(s.from);
-        box.add(s.to);
-    }
-    const std::array<std::string, 2> title = title_of(stats);
-    const Layout l = layout_of(box, title);
-
-    std::string out;
-    out.reserve(2000 + drawing.segments.size() * 16);
-    append_head(out, l);
-    append_paper(out, l, title);
-    // Machine coordinates inside, flipped so that +Y points up the page.
-    out += "<g transform=\"scale(1,-1)\">\n";
-    out += fmt("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
-               "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
-    const std::vector<Run> runs = runs_of(drawing);
-    append_runs(out, runs, false);
-    append_runs(out, runs, true);
-    out += "</g>\n";
-    append_scale_bar(out, l);
-    out += "</svg>\n";
-    return out;
+    Out out;
+    render(drawing, stats, out);
+    return out.text;
 }
 
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
                std::string* error) {
-    const std::string text = render_svg(drawing, stats);
-    const std::string temporary = path + ".tmp";
-    auto fail = [&](const std::string& what, int code) {
-        if (error) *error = "cannot write " + what + ": " + std::strerror(code);
-        std::remove(temporary.c_str());
-        return false;
+    std::string reason;
+    const files::Producer produce = [&](const files::Writer& write) {
+        Out out;
+        out.flush = [&](const std::string& text) { write(text); };
+        render(drawing, stats, out);
+        write(out.text);
     };
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(path, errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int write_errno = errno;
-    if (!written) {
-        std::fclose(file);
-        return fail(path, write_errno);
-    }
-    if (std::fclose(file) != 0) return fail(path, errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) return fail(path, errno);
-    return true;
+    if (files::replace_file(path, produce, reason)) return true;
+    if (error) *error = reason;
+    return false;
 }
 
 }  // namespace sim

@@ -12,9 +12,9 @@ namespace sim {
 // merged, and connected runs become one path, so the size stays linear.
 std::string render_svg(const Drawing& drawing, const Stats& stats);
 
-// Writes render_svg to `path` through a temporary file renamed into place, so
-// that a viewer watching the file never sees half of it. On failure returns
-// false and sets `error` to a one-line reason.
+// Writes render_svg to `path` (see files::replace_file: a regular file by a
+// temporary file renamed into place, so that a viewer watching it never sees
+// half of it). On failure returns false and sets `error` to a one-line reason.
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
                std::string* error = nullptr);
 

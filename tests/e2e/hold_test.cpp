@@ -140,7 +140,7 @@ TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
     // The screen of the program is not touched by the notice.
     EXPECT_EQ(lines_of(tmux->capture())[0].rfind("x->", 0), 0u);
     tmux->keys({"Space"});
-    ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 20)) << tmux->capture();
+    ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 14)) << tmux->capture();
     pause(*tmux);
     tmux->keys({"Space"});
     ASSERT_TRUE(e2e::wait_for([&] { return count_of(dir.read("trace.txt"), "! continued") == 2; }));
@@ -210,6 +210,35 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
         << tmux->capture();
     ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() == received.size() + 1; }));
     EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")).back(), "carriage_right 40 speed 80");
+}
+
+// Headless, timed keys pause, continue and end the job: Space and Esc are
+// pressed once so many frames have gone out, and the menu's keys wait.
+TEST_F(Hold, TimedKeysPauseAndEndAHeadlessJob) {
+    std::string ref_trace, ref_svg;
+    run_reference(ref_trace, ref_svg);
+    const e2e::Finished f =
+        e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", "small.pdf", "--keys",
+                  keys_to_test() + ",space@6,space@6,space@12,esc@12,up,up,up,up,up,up,enter", "--trace",
+                  "trace.txt", "--svg", "plot.svg"},
+                 dir.path());
+    EXPECT_EQ(f.exit_code, 3);
+    // The frames counted are all that went out, the host's pen frames too.
+    EXPECT_EQ(f.err.rfind("plotter: paused after frame 6\nplotter: continued\n"
+                          "plotter: paused after frame 12\nplotter: command ended\n",
+                          0),
+              0u)
+        << f.err;
+    const std::string trace = dir.read("trace.txt");
+    std::vector<std::string> frames = trace_frames(trace, false);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.back(), "carriage_right 40 speed 80");
+    EXPECT_EQ(frames[frames.size() - 2], "stop");
+    frames.resize(frames.size() - 2);
+    const std::vector<std::string> whole = trace_frames(ref_trace);
+    ASSERT_LT(frames.size(), whole.size());
+    EXPECT_EQ(frames, std::vector<std::string>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(frames.size())));
+    EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
 }
 
 // Ctrl-Z, then fg: the terminal is the program's again before a key is

@@ -189,7 +189,8 @@ TEST(PlotterSim, HelpGoesToStdoutAndExitsZero) {
     EXPECT_EQ(sim.wait_exit(), 0);
     const std::string help = sim.stdout_text();
     for (const char* option : {"--svg", "--frames", "--link", "--step-rate", "--no-answer", "--answer-twice",
-                               "--chatter", "--garble", "--baud-pace", "--version"})
+                               "--chatter", "--garble", "--baud-pace", "--vanish-after", "--vanish-mid-frame",
+                               "--vanish-for", "--vanish-times", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -199,6 +200,31 @@ TEST(PlotterSim, UnwritableSvgFailsBeforeServing) {
     EXPECT_EQ(sim.wait_exit(), 1);
     EXPECT_EQ(sim.stdout_text(), "");
     EXPECT_NE(dir.read("stderr.txt").find("cannot write"), std::string::npos);
+}
+
+// The drawing and the frame record are never one file, and a start so
+// refused changes neither; a record that cannot be written is told and
+// ends with exit status 1.
+TEST(PlotterSim, OutputsThatAreOneFileOrCannotBeWritten) {
+    const test::TempDir dir;
+    dir.write("same.txt", "kept");
+    SimProcess same(dir, {"--svg", dir.file("same.txt"), "--frames", dir.file("same.txt")});
+    EXPECT_EQ(same.wait_exit(), 2);
+    EXPECT_EQ(same.stdout_text(), "");
+    EXPECT_EQ(dir.read("stderr.txt"), "plotter-sim: --frames " + dir.file("same.txt") + " is the same file as --svg " +
+                                          dir.file("same.txt") + "\n");
+    EXPECT_EQ(dir.read("same.txt"), "kept");
+
+    SimProcess full(dir, {"--svg", dir.file("plot.svg"), "--frames", "/dev/full"});
+    const int fd = open_raw(full.first_line());
+    ASSERT_GE(fd, 0);
+    write_frames(fd, {frames::encode("start"), frames::encode("F 40")});
+    EXPECT_EQ(read_bytes(fd, 1).size(), 1u);  // the motion's answer: both frames are in
+    close(fd);
+    EXPECT_EQ(full.stop(), 1);
+    EXPECT_NE(dir.read("stderr.txt").find("plotter-sim: cannot write /dev/full: No space left on device\n"),
+              std::string::npos)
+        << dir.read("stderr.txt");
 }
 
 }  // namespace

@@ -63,16 +63,4 @@ TEST(HostKeyboard, HoldKeysAreTakenFromTheTypedKeysAlone) {
     }
 }
 
-TEST(HostKeyboard, ACommandRunsBetweenReads) {
-    host::HostKeyboard keyboard({13, 13}, nullptr, nullptr);
-    EXPECT_FALSE(keyboard.command_running());  // start-up, before the menu
-    bool during_read = true;
-    host::HostKeyboard watched({13}, [&] { during_read = watched.command_running(); }, nullptr);
-    watched.read();
-    EXPECT_FALSE(during_read);
-    EXPECT_TRUE(watched.command_running());
-    keyboard.read();
-    EXPECT_TRUE(keyboard.command_running());
-}
-
 }  // namespace

@@ -28,6 +28,24 @@ TEST(JobEstimate, CheckpointsHoldWhenEachHundredthOfTheFramesWentOut) {
     EXPECT_EQ(small.at_tick[100], 30u);
 }
 
+// The log keeps frames by tick, not every frame's tick: it must still give
+// each frame's own tick, with several frames in one tick, ticks without a
+// frame, and frames at tick 0.
+TEST(JobEstimate, FrameTickLogGivesEveryFramesTick) {
+    const std::vector<std::vector<std::uint32_t>> cases = {
+        {0, 0, 0, 1, 5, 5, 9, 9, 9, 9, 10},
+        {3},
+        {7, 7, 7},
+        {0, 2, 4, 100, 100, 101},
+    };
+    for (const auto& ticks : cases) {
+        host::FrameTickLog log;
+        for (std::uint32_t t : ticks) log.add(t);
+        ASSERT_EQ(log.frames(), ticks.size());
+        for (std::size_t k = 1; k <= ticks.size(); ++k) EXPECT_EQ(log.tick_of(k), ticks[k - 1]) << k;
+    }
+}
+
 TEST(JobEstimate, ExpectedTickFollowsTheDryRunBetweenCheckpoints) {
     // Slow at first: the first half of the frames takes 900 ticks, the rest 100.
     std::vector<std::uint32_t> ticks;

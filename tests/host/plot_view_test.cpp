@@ -46,34 +46,42 @@ void expect_picture(const host::CellGrid& grid, const std::vector<std::string>& 
     EXPECT_EQ(got_inks, inks) << what;
 }
 
+// The table's drawings are built by calls: GCC 12 at -O3 takes vectors
+// written in place inside the table for uninitialized.
+ViewDrawing picture(std::vector<ViewSegment> segments, std::optional<sim::Point> pen) {
+    return ViewDrawing{std::move(segments), pen};
+}
+
+ViewDrawing just(const ViewSegment& segment) { return picture({segment}, std::nullopt); }
+
 TEST(PlotView, SmallDrawingsGiveExactCells) {
-    const std::vector<RenderCase> cases = {
-        {"a dot sits in the middle", {{drawn({5, 5}, {5, 5})}, {}}, CellFont::braille, 2, 1, {"⠐ "}, {"d "}},
+    const RenderCase cases[] = {
+        {"a dot sits in the middle", just(drawn({5, 5}, {5, 5})), CellFont::braille, 2, 1, {"⠐ "}, {"d "}},
         {"a horizontal line spans the width, centred in height",
-         {{drawn({0, 0}, {100, 0})}, {}}, CellFont::braille, 3, 1, {"⠒⠒⠒"}, {"ddd"}},
+         just(drawn({0, 0}, {100, 0})), CellFont::braille, 3, 1, {"⠒⠒⠒"}, {"ddd"}},
         {"a vertical line spans the height, centred in width",
-         {{drawn({0, 0}, {0, 100})}, {}}, CellFont::braille, 2, 2, {"⢸ ", "⢸ "}, {"d ", "d "}},
+         just(drawn({0, 0}, {0, 100})), CellFont::braille, 2, 2, {"⢸ ", "⢸ "}, {"d ", "d "}},
         {"a diagonal rises to the right: +Y is up",
-         {{drawn({0, 0}, {30, 30})}, {}}, CellFont::braille, 2, 1, {"⡠⠊"}, {"dd"}},
+         just(drawn({0, 0}, {30, 30})), CellFont::braille, 2, 1, {"⡠⠊"}, {"dd"}},
         {"a square pad is a closed outline",
-         {outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {}}, CellFont::braille, 2, 1, {"⣏⣹"}, {"dd"}},
+         picture(outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {}), CellFont::braille, 2, 1, {"⣏⣹"}, {"dd"}},
         {"wider than tall keeps its aspect and is centred",
-         {outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}}), {}}, CellFont::braille, 4, 2,
+         picture(outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}}), {}), CellFont::braille, 4, 2,
          {"⡤⠤⠤⢤", "⠉⠉⠉⠉"}, {"dddd", "dddd"}},
         {"the strongest ink of a cell's dots wins: drawn over planned over travel",
-         {{{{0, 0}, {30, 0}, Ink::travel}, {{10, 0}, {20, 0}, Ink::planned}, drawn({0, 0}, {5, 0})}, {}},
+         picture({{{0, 0}, {30, 0}, Ink::travel}, {{10, 0}, {20, 0}, Ink::planned}, drawn({0, 0}, {5, 0})}, {}),
          CellFont::braille, 4, 1, {"⠒⠒⠒⠒"}, {"dppt"}},
         {"the pen's mark is stronger than any stroke",
-         {{{{0, 0}, {30, 0}, Ink::travel}, {{10, 0}, {20, 0}, Ink::planned}, drawn({0, 0}, {5, 0})}, {{30, 0}}},
+         picture({{{0, 0}, {30, 0}, Ink::travel}, {{10, 0}, {20, 0}, Ink::planned}, drawn({0, 0}, {5, 0})}, {{30, 0}}),
          CellFont::braille, 4, 1, {"⠒⠒⠒⠒"}, {"dppP"}},
-        {"a pen alone is a dot", {{}, {{-7, 3}}}, CellFont::braille, 1, 1, {"⠂"}, {"P"}},
-        {"nothing drawn leaves the cells blank", {{}, {}}, CellFont::braille, 2, 1, {"  "}, {"  "}},
+        {"a pen alone is a dot", picture({}, {{-7, 3}}), CellFont::braille, 1, 1, {"⠂"}, {"P"}},
+        {"nothing drawn leaves the cells blank", picture({}, {}), CellFont::braille, 2, 1, {"  "}, {"  "}},
         {"half blocks: a horizontal line in the upper halves",
-         {{drawn({0, 0}, {100, 0})}, {}}, CellFont::half_blocks, 3, 1, {"▀▀▀"}, {"ddd"}},
+         just(drawn({0, 0}, {100, 0})), CellFont::half_blocks, 3, 1, {"▀▀▀"}, {"ddd"}},
         {"half blocks: a vertical line in full blocks",
-         {{drawn({0, 0}, {0, 100})}, {}}, CellFont::half_blocks, 3, 2, {" █ ", " █ "}, {" d ", " d "}},
+         just(drawn({0, 0}, {0, 100})), CellFont::half_blocks, 3, 2, {" █ ", " █ "}, {" d ", " d "}},
         {"half blocks: wider than tall",
-         {outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}}), {}}, CellFont::half_blocks, 8, 2,
+         picture(outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}}), {}), CellFont::half_blocks, 8, 2,
          {"█▀▀▀▀▀▀█", "▀▀▀▀▀▀▀▀"}, {"dddddddd", "dddddddd"}},
     };
     for (const RenderCase& c : cases)

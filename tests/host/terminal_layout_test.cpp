@@ -56,12 +56,12 @@ TEST(TerminalColours, AttributeBytesKeepTheirColours) {
         EXPECT_EQ(host::cell_style(c.attribute, c.mode), c.style) << int(c.attribute);
 }
 
-TEST(StatusRow, ShowsStatusOnlyWithARowToSpareAndSaysWhenTheScreenDoesNotFit) {
+TEST(StatusRow, ShowsStatusWithARowToSpareAlertsAlwaysAndSaysWhenTheScreenDoesNotFit) {
     const std::string status = "simulated  frames 3  time-outs 0  ready";
     const std::string alert = "serial device /dev/ttyUSB0 went away";
     EXPECT_EQ(host::status_row_text(25, 80, status, ""), "");
     EXPECT_EQ(host::status_row_text(26, 80, status, ""), status);
-    EXPECT_EQ(host::status_row_text(50, 132, status, alert), status);
+    EXPECT_EQ(host::status_row_text(50, 132, status, alert), status + " | " + alert);
     EXPECT_EQ(host::status_row_text(25, 80, status, alert), alert);
     EXPECT_EQ(host::status_row_text(24, 80, status, ""), "terminal 80x24 is smaller than the 80x25 screen");
     EXPECT_EQ(host::status_row_text(30, 60, status, ""),

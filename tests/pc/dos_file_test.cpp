@@ -172,3 +172,25 @@ TEST(DosFile, IdentityTellsAnotherFileAndAnotherVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write that does not reach the file is kept for the host, once a file,
+// whether the byte is refused at once or when the file is closed.
+TEST(DosFile, WriteThatFailsIsKeptOnceForTheHost) {
+    test::TestMachine tm;
+    std::filesystem::create_symlink("/dev/full", tm.dir / "full.log");
+    pc::File* f = pc::fopen("full.log", "wt");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 10000; ++i) pc::fputs("line\n", f);
+    pc::fclose(f);
+    pc::File* good = pc::fopen("good.log", "wt");
+    pc::fputs("fine\n", good);
+    pc::fclose(good);
+    ASSERT_EQ(tm.machine.write_faults.size(), 1u);
+    EXPECT_EQ(tm.machine.write_faults[0].host_path, (tm.dir / "full.log").string());
+    EXPECT_EQ(tm.machine.write_faults[0].error, ENOSPC);
+    EXPECT_EQ(tm.read_file("good.log"), "fine\r\n");
+}
+
+}  // namespace

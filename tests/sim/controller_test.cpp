@@ -185,3 +185,56 @@ TEST(Controller, ChatterComesOnceAfterQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames as the program sends them.
+sim::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+sim::Frame free_frame() { return frames::encode(frames::command::free); }
+sim::Frame stop_frame() { return frames::encode(frames::command::stop); }
+
+// Whatever the controller keeps of its drawing, what it counts and when it
+// answers stay the same: a dry run that keeps nothing estimates the job
+// exactly as one that keeps every move.
+TEST(Controller, WhatIsKeptChangesNoCountAndNoAnswer) {
+    const std::vector<sim::Frame> frames = {free_frame(),    motion('4', 10), motion('4', 10), motion('1', 5),
+                                            motion('6', 1),  motion('3', 30), motion('5', 1),  motion('2', 7),
+                                            stop_frame(),    motion('2', 7)};
+    struct Run {
+        sim::Stats stats;
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> answers;
+    };
+    auto run = [&](sim::Keep keep) {
+        sim::Settings s;
+        s.step_rate = 100;
+        s.keep = keep;
+        sim::Controller c(s);
+        Run r;
+        std::uint64_t now = 0;
+        for (const auto& f : frames) {
+            send(c, f, now);
+            now += 15'625;
+            while (c.next_reply_us() <= now) r.answers.push_back({c.next_reply_us(), c.take_reply()});
+        }
+        r.stats = c.stats();
+        return r;
+    };
+    const Run moves = run(sim::Keep::every_move);
+    for (sim::Keep keep : {sim::Keep::strokes, sim::Keep::nothing}) {
+        const Run other = run(keep);
+        EXPECT_EQ(other.answers, moves.answers);
+        EXPECT_EQ(other.stats.frames, moves.stats.frames);
+        EXPECT_EQ(other.stats.motion_frames, moves.stats.motion_frames);
+        EXPECT_EQ(other.stats.segments_drawn, moves.stats.segments_drawn);
+        EXPECT_EQ(other.stats.segments_travelled, moves.stats.segments_travelled);
+        EXPECT_EQ(other.stats.drawn_length, moves.stats.drawn_length);
+        EXPECT_EQ(other.stats.travel_length, moves.stats.travel_length);
+        EXPECT_EQ(other.stats.position, moves.stats.position);
+    }
+    sim::Controller nothing(sim::counting_only({}));
+    for (const auto& f : frames) send(nothing, f);
+    EXPECT_TRUE(nothing.drawing().segments.empty());
+    EXPECT_EQ(nothing.drawing().strokes.corners(), 0u);
+}
+
+}  // namespace

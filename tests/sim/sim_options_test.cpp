@@ -23,6 +23,7 @@ TEST(SimOptions, DefaultsServeAPromptControllerIntoPlotterSimSvg) {
     EXPECT_TRUE(s.answer);
     EXPECT_EQ(s.answers_per_frame, 1);
     EXPECT_EQ(s.chatter_after_us, 0u);
+    EXPECT_EQ(sim::vanish_plan(*parsed.options).after_frames, 0u);
 }
 
 struct GoodCase {
@@ -43,6 +44,18 @@ TEST(SimOptions, AcceptsEveryOption) {
         {{"--chatter"}, [](auto& o) { return o.chatter; }},
         {{"--garble", "5"}, [](auto& o) { return o.garble_every == 5u; }},
         {{"--baud-pace"}, [](auto& o) { return o.baud_pace; }},
+        {{"--vanish-after", "12"},
+         [](auto& o) {
+             const sim::VanishPlan p = sim::vanish_plan(o);
+             return p.after_frames == 12u && !p.mid_frame && p.times == 1u && p.absent_ms == 2000u;
+         }},
+        {{"--vanish-after", "3", "--vanish-mid-frame", "--vanish-for", "0", "--vanish-times", "4"},
+         [](auto& o) {
+             const sim::VanishPlan p = sim::vanish_plan(o);
+             return p.after_frames == 3u && p.mid_frame && p.times == 4u && p.absent_ms == 0u;
+         }},
+        {{"--vanish-for=750", "--vanish-after=1"}, [](auto& o) { return o.vanish_for_ms == 750u; }},
+        {{"--vanish-for", "5", "--help"}, [](auto& o) { return o.help; }},
         {{"--help"}, [](auto& o) { return o.help; }},
         {{"-h"}, [](auto& o) { return o.help; }},
         {{"--no-answer", "--answer-twice", "--help"}, [](auto& o) { return o.help; }},
@@ -90,6 +103,15 @@ TEST(SimOptions, RejectsBadCommandLinesWithAReason) {
         {{"--garble", "-3"}, "--garble: expected a whole number of frames, 1 or more, got '-3'"},
         {{"--garble", "2.5"}, "--garble: expected a whole number of frames, 1 or more, got '2.5'"},
         {{"--chatter=yes"}, "option '--chatter' takes no argument"},
+        {{"--vanish-after", "0"}, "--vanish-after: expected a whole number of frames, 1 or more, got '0'"},
+        {{"--vanish-after", "+4"}, "--vanish-after: expected a whole number of frames, 1 or more, got '+4'"},
+        {{"--vanish-after", "1", "--vanish-for", "-1"},
+         "--vanish-for: expected a whole number of milliseconds, 0 or more, got '-1'"},
+        {{"--vanish-after", "1", "--vanish-times", "0"},
+         "--vanish-times: expected a whole number, 1 or more, got '0'"},
+        {{"--vanish-mid-frame"}, "--vanish-mid-frame needs --vanish-after"},
+        {{"--vanish-for", "100"}, "--vanish-for needs --vanish-after"},
+        {{"--vanish-times", "2"}, "--vanish-times needs --vanish-after"},
         {{"--no-answer", "--answer-twice"}, "--no-answer and --answer-twice cannot be used together"},
     };
     for (const BadCase& c : cases) {

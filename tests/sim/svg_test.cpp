@@ -214,3 +214,113 @@ TEST(SvgFile, ReportsAFolderThatIsNotThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames as the program sends them.
+sim::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+sim::Frame free_frame() { return frames::encode(frames::command::free); }
+
+// The frames of a short plot: travel, a pad outline, a staircase, a line
+// that turns back on itself, a travel along X, and the same once more from
+// the far end, so that strokes join and split in every way they can. It
+// ends with a travel the way it starts, so that the next run of it carries
+// that travel straight on.
+std::vector<sim::Frame> mixed_plot() {
+    std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8),  motion('2', 16),
+                                      motion('3', 16), motion('1', 16), motion('4', 8)};
+    for (int i = 0; i < 5; ++i) {
+        frames.push_back(motion('4', 3));
+        frames.push_back(motion('1', 2));
+    }
+    for (const auto& f : {motion('4', 10), motion('4', 10), motion('3', 5), motion('6', 1), motion('3', 30),
+                          motion('3', 4), motion('5', 1), motion('2', 7), motion('2', 7), motion('6', 1),
+                          motion('1', 3)})
+        frames.push_back(f);
+    return frames;
+}
+
+sim::Controller run_frames(const std::vector<sim::Frame>& frames, sim::Keep keep) {
+    sim::Settings s;
+    s.keep = keep;
+    sim::Controller c(s);
+    for (const auto& f : frames)
+        for (std::uint8_t b : f) c.receive(b, 0);
+    return c;
+}
+
+}  // namespace
+
+// Kept as strokes, the drawing is the same picture as kept move by move:
+// the same document, and the same steps covered.
+TEST(Svg, StrokesKeptAsTheyComeDrawTheSamePicture) {
+    const std::vector<sim::Frame> frames = mixed_plot();
+    const sim::Controller moves = run_frames(frames, sim::Keep::every_move);
+    const sim::Controller strokes = run_frames(frames, sim::Keep::strokes);
+    // Straight runs were merged: fewer lines than moves.
+    const sim::Strokes& kept = strokes.drawing().strokes;
+    std::size_t lines = 0;
+    kept.for_each([&](sim::Point, bool starts, bool) { lines += starts ? 0 : 1; });
+    EXPECT_LT(lines, moves.drawing().segments.size());
+    const std::string svg = sim::render_svg(strokes.drawing(), strokes.stats());
+    EXPECT_EQ(svg, sim::render_svg(moves.drawing(), moves.stats()));
+    EXPECT_EQ(steps_of_paths(paths_of(svg, "draw")), steps_of_segments(moves.drawing(), true));
+    EXPECT_EQ(steps_of_paths(paths_of(svg, "travel")), steps_of_segments(moves.drawing(), false));
+}
+
+// Corners are kept as offsets from the one before; one too far for that
+// (billions of steps away) is kept whole, and the picture is still exact.
+TEST(Svg, FarCornersKeepTheirPlace) {
+    constexpr std::int64_t far = 5'000'000'000;
+    sim::Drawing d;
+    d.segments = {{{0, 0}, {0, 10}, true},       {{0, 10}, {far, 10}, false}, {{far, 10}, {far, 30}, true},
+                  {{far, 30}, {-far, 30}, true}, {{-far, 30}, {-far, 0}, false}};
+    EXPECT_EQ(paths_of(sim::render_svg(d, {}), "draw"),
+              (std::vector<Polyline>{{{0, 0}, {0, 10}}, {{far, 10}, {far, 30}, {-far, 30}}}));
+    EXPECT_EQ(paths_of(sim::render_svg(d, {}), "travel"),
+              (std::vector<Polyline>{{{0, 10}, {far, 10}}, {{-far, 30}, {-far, 0}}}));
+}
+
+// Each job starts a part of the drawing; only the latest kept_jobs parts
+// stay, in either form, and the legend says how many went.
+TEST(Svg, OnlyTheLatestJobsAreKept) {
+    const std::vector<sim::Frame> job = mixed_plot();
+    const std::size_t per_job = run_frames(job, sim::Keep::every_move).drawing().segments.size();
+    struct Case {
+        std::size_t jobs;
+        std::uint64_t dropped;
+    };
+    for (sim::Keep keep : {sim::Keep::every_move, sim::Keep::strokes}) {
+        for (const Case& c : {Case{1, 0}, Case{sim::kept_jobs, 0}, Case{sim::kept_jobs + 1, 1},
+                              Case{sim::kept_jobs + 3, 3}}) {
+            SCOPED_TRACE(testing::Message() << "keep " << static_cast<int>(keep) << ", jobs " << c.jobs);
+            sim::Settings s;
+            s.keep = keep;
+            sim::Controller jobs(s);
+            sim::Controller every_move;  // the same frames, nothing dropped
+            for (std::size_t j = 0; j < c.jobs; ++j) {
+                jobs.begin_job();
+                for (const auto& f : job)
+                    for (std::uint8_t b : f) {
+                        jobs.receive(b, 0);
+                        every_move.receive(b, 0);
+                    }
+            }
+            // Each job plots the same figure from where the one before left
+            // the pen: the kept moves are the last ones of the whole run.
+            const std::vector<sim::Segment>& all = every_move.drawing().segments;
+            sim::Drawing expected;
+            const auto kept = static_cast<std::ptrdiff_t>(std::min(c.jobs, sim::kept_jobs) * per_job);
+            expected.segments.assign(all.end() - kept, all.end());
+
+            EXPECT_EQ(jobs.drawing().jobs_dropped, c.dropped);
+            const std::string svg = sim::render_svg(jobs.drawing(), jobs.stats());
+            EXPECT_EQ(svg.find("before them not shown") != std::string::npos, c.dropped > 0);
+            EXPECT_EQ(steps_of_paths(paths_of(svg, "draw")), steps_of_segments(expected, true));
+            EXPECT_EQ(steps_of_paths(paths_of(svg, "travel")), steps_of_segments(expected, false));
+            if (keep == sim::Keep::every_move) {
+                EXPECT_EQ(jobs.drawing().segments, expected.segments);
+            }
+        }
+    }
+}

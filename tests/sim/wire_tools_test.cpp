@@ -20,6 +20,13 @@ TEST(FrameLog, LineHoldsTimeBytesAndDecoding) {
               "0.007 41 5A 32 FB 50 FF 00 00 00 00 00 00 00 03 18  # bad checksum\n");
 }
 
+// Readers of the record take a line starting with '#' for no frame.
+TEST(FrameLog, VanishMarksAreCommentLinesWithTheirTime) {
+    EXPECT_EQ(sim::vanished_log_line(1'234'567, 0), "# vanished 1234.567\n");
+    EXPECT_EQ(sim::vanished_log_line(5, 15), "# vanished 0.005 (15 bytes dropped)\n");
+    EXPECT_EQ(sim::back_log_line(3'000'001, "/dev/pts/7"), "# back 3000.001 /dev/pts/7\n");
+}
+
 TEST(Garble, EveryNthFrameIsLostAndTheOthersStillArrive) {
     sim::Controller c;
     sim::Garbler g{.every = 3};

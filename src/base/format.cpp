@@ -1,8 +1,8 @@
-#include "pc/format.h"
+#include "base/format.h"
 
 #include <cstdio>
 
-namespace pc {
+namespace base {
 
 std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -24,4 +24,4 @@ std::string format(const char* format, ...) {
     return out;
 }
 
-}  // namespace pc
+}  // namespace base
