@@ -264,8 +264,8 @@ void HostRun::hold_for_device() {
     bool back = false;
     const auto turn = [&] { look_for_device(lost, back); };
     while (hold_->hold(gone_notice(lost), turn) == HoldEnd::abort) {
-        // Outside a command (the start frame) there is no command to end.
-        if (keyboard_.command_running()) {
+        // Outside a command (the start frame, the exit frame) there is none to end.
+        if (machine_.commands_running > 0) {
             end_command_for_device(lost);
             return;
         }

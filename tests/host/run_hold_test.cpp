@@ -91,7 +91,9 @@ TEST(RunHold, EachTurnMayEndTheHoldWithoutAKey) {
     EXPECT_EQ(turn, 3);
     EXPECT_EQ(f.notices.size(), 2u);  // the turn that ended it drew nothing
     EXPECT_EQ(f.unanswered, 0);
-    EXPECT_EQ(f.hold.hold("paused"), host::HoldEnd::resume);  // a later hold starts afresh
+    f.keys = {0, host::hold_continue_key};
+    EXPECT_EQ(f.hold.hold("paused"), host::HoldEnd::resume);  // a later hold waits for its Space again
+    EXPECT_EQ(f.unanswered, 1);
 }
 
 TEST(RunHold, NobodyToAnswerIsToldOfEveryTurnWithoutAKey) {
