@@ -200,6 +200,33 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
 INSTANTIATE_TEST_SUITE_P(Rows, DeviceComesBack, ::testing::ValuesIn(vanishes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Headless without --on-reconnect continue, no one can press Space once the
+// line is back: the run ends as when its keys run out, having said what
+// Space would have done.
+TEST(DeviceComesBackHeadless, WaitingForSpaceEndsAsWhenTheKeysRunOut) {
+    e2e::TempDir dir;
+    const std::string link = dir.file("usb-Plotter_Adapter-if00-port0");
+    FakeAdapter adapter(link);
+    ASSERT_TRUE(adapter.plug_in());
+    e2e::Background plotter({e2e::plotter_bin, "--serial", link, "--headless", "--keys", three_jogs},
+                            dir.file("out.txt"), dir.file("err.txt"));
+    EXPECT_EQ(adapter.take_frame(), "start");
+    EXPECT_EQ(adapter.take_frame(), "R 40");
+    adapter.answer();
+    FakeAdapter spacer(dir.file("spacer"));
+    vanishes[0].pull(adapter);
+    ASSERT_TRUE(spacer.plug_in());
+    ASSERT_TRUE(adapter.plug_in());
+    EXPECT_EQ(plotter.wait(10'000), 3);
+    EXPECT_EQ(dir.read("err.txt"),
+              "plotter: serial device " + link +
+                  " went away: frame 3 (rails_forward 40 speed 80) had left whole; its answer is lost; held until it "
+                  "is back\n"
+                  "plotter: serial device " + link +
+                  " is back: the answer to frame 3 (rails_forward 40 speed 80) will be taken as received; Space goes "
+                  "on, Esc ends the command\n");
+}
+
 // The same in a terminal without --on-reconnect: the status row says what
 // Space will do once the line is back, and the job waits for the operator.
 // Space goes on; Esc ends the command with the stop frame, the frame cut
