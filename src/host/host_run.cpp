@@ -314,7 +314,10 @@ void HostRun::go_on_after_device(const LostFrame& lost) {
     switch (lost.recovery) {
         case Recovery::resend:
             note("host: sent again " + hex_bytes(lost.resend));
-            send_host_bytes(device, *line_.clock, nullptr, lost.resend);
+            // A device that goes again meanwhile holds the run again at the
+            // program's next step, with the same frame in doubt.
+            for (std::size_t i = 0; i < lost.resend.size() && !device.gone(); ++i)
+                send_host_bytes(device, *line_.clock, nullptr, std::span(lost.resend).subspan(i, 1));
             break;
         case Recovery::take_answer:
             device.take_as_received(taken_answer);
