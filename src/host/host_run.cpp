@@ -222,6 +222,10 @@ void HostRun::hold_command() {
     }
     if (TraceFile* trace = files_.trace()) trace->flush();
     if (hold_->hold("paused") == HoldEnd::abort) end_command();
+    // A device pulled during the pause is waited for before the pen goes
+    // down on it.
+    if (line_.device) line_.device->check_node(true);
+    if (device_lost()) hold_for_device();
     if (lifted) {
         note("host: pen down after the pause");
         send_host_frame(*line_.line, clock, &status_, plotter::encode_frame(plotter::free_frame));
@@ -275,7 +279,7 @@ void HostRun::hold_for_device() {
 
 void HostRun::look_for_device(const LostFrame& lost, bool& back) {
     SerialDevice& device = *line_.device;
-    if (back) device.check_node();
+    if (back) device.check_node(true);
     if (back && device.presence() == Presence::gone) {
         back = false;
         note("serial device gone again");

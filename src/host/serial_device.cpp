@@ -276,10 +276,10 @@ void SerialDevice::take_as_received(std::uint8_t byte) {
     if (count_ < sizeof buffer_) buffer_[count_++] = byte;
 }
 
-void SerialDevice::check_node() {
+void SerialDevice::check_node(bool at_once) {
     if (fd_ < 0) return;
     const std::uint64_t now = monotonic_us();
-    if (now - node_checked_us_ < node_check_interval_us) return;
+    if (!at_once && now - node_checked_us_ < node_check_interval_us) return;
     node_checked_us_ = now;
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : st.st_rdev != node_) mark_gone();

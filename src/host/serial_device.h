@@ -73,9 +73,9 @@ public:
     // the device took with it.
     void take_as_received(std::uint8_t byte);
     // Looks whether the device node the line was opened on is still there
-    // (at most a few times a second; cheap otherwise), and marks the line
-    // gone when it is not.
-    void check_node();
+    // (at most a few times a second unless `now`; cheap otherwise), and
+    // marks the line gone when it is not.
+    void check_node(bool now = false);
 
     void configure(const pc::LineSettings& settings) override;
     bool rx_ready() override;
