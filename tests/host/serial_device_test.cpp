@@ -396,7 +396,16 @@ std::string pid_text(pid_t pid) {
 // named after the device a link leads to.
 TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
     if (host::uucp_lock_folder().empty()) GTEST_SKIP() << "no lock folder that we may write";
-    const pid_t living = living_process();
+    // Killed however the test ends: left running, it would keep the test's
+    // output open and its runner waiting.
+    struct Living {
+        pid_t pid = living_process();
+        ~Living() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } holder;
+    const pid_t living = holder.pid;
     struct Case {
         const char* name;
         std::string held_by;  // what the lock file says before we open; "" for none
@@ -438,8 +447,6 @@ TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
         unlink(lock.c_str());
         close(master);
     }
-    kill(living, SIGKILL);
-    waitpid(living, nullptr, 0);
 }
 
 }  // namespace
