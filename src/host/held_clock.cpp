@@ -40,6 +40,12 @@ void HeldClock::hold() {
     ++holds_;
 }
 
+void HeldClock::release_all() {
+    if (holds_ == 0) return;
+    holds_ = 1;
+    release();
+}
+
 void HeldClock::release() {
     if (holds_ == 0 || --holds_ > 0) return;
     offset_ = raw_now() - stood_;

@@ -31,6 +31,9 @@ public:
     // From hold() to release() the reading stands still; holds may nest.
     void hold();
     void release();
+    // Ends every hold at once: the run is ending from inside one (a signal),
+    // and what it still sends (the stop frame) needs time to pass.
+    void release_all();
     bool held() const { return holds_ > 0; }
 
     // The clock underneath, which goes on while the run is held.

@@ -1,5 +1,7 @@
 #include "host/host_run.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -84,6 +86,7 @@ int HostRun::run() {
 // --- the hooks --------------------------------------------------------------
 
 void HostRun::on_idle() {
+    if (device_lost()) hold_for_device();
     take_turn();
     const std::uint32_t tick = now_tick();
     if (tick == drawn_tick_) return;
@@ -94,12 +97,18 @@ void HostRun::on_idle() {
 }
 
 void HostRun::on_frame_start() {
+    if (end_at_frame_start_) {
+        end_at_frame_start_ = false;
+        end_command();
+    }
+    if (device_lost()) hold_for_device();
     take_turn();
     if (pause_asked_) hold_command();
 }
 
 void HostRun::before_key_read() {
     pause_asked_ = false;  // the command it was meant for has ended
+    end_at_frame_start_ = false;
     take_turn();
     reports_.next_command();
     write_drawing_if_changed();
@@ -158,6 +167,12 @@ void HostRun::stop_if_signalled() {
 
 void HostRun::stop_for_signal(int sig) {
     if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
+    // Only a device that went away leaves a frame half sent here: the rest
+    // of it will never come, and the stop frame must not count as its end.
+    if (status_.mid_frame()) status_.frame_given_up(now_tick());
+    // A signal may come while the run is held; the stop frame's bytes take
+    // their time on the wire all the same.
+    line_.clock->release_all();
     send_stop_frame(*line_.line, *line_.clock, &status_);
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
@@ -221,6 +236,10 @@ void HostRun::hold_command() {
     }
     if (TraceFile* trace = files_.trace()) trace->flush();
     if (hold_->hold("paused") == HoldEnd::abort) end_command();
+    // A device pulled during the pause is waited for before the pen goes
+    // down on it.
+    if (line_.device) line_.device->check_node(true);
+    if (device_lost()) hold_for_device();
     if (lifted) {
         note("host: pen down after the pause");
         send_host_frame(*line_.line, clock, &status_, plotter::encode_frame(plotter::free_frame));
@@ -236,6 +255,115 @@ void HostRun::end_command() {
     send_stop_frame(*line_.line, *line_.clock, &status_);
     if (options_.headless) std::cerr << "plotter: command ended\n";
     throw pc::CommandAborted{};
+}
+
+// --- a serial device that goes away and comes back ------------------------
+
+namespace {
+
+// How often the path is tried again while the device is away.
+constexpr std::uint64_t reopen_interval_us = 250'000;
+
+}  // namespace
+
+// Once the command is to end at its next frame, nothing more goes to the line.
+bool HostRun::device_lost() const {
+    return line_.device && line_.device->presence() != Presence::present && !end_at_frame_start_;
+}
+
+void HostRun::hold_for_device() {
+    SerialDevice& device = *line_.device;
+    const LostFrame lost = assess_lost_frame(in_flight_, device.departure(), device.rx_ready());
+    note("held: " + loss_text(lost));
+    if (!device.comes_back()) note(not_coming_back_text(device.name()));
+    tell_headless("serial device " + device.name() + " went away: " + loss_text(lost) + "; held until it is back");
+    if (TraceFile* trace = files_.trace()) trace->flush();
+    next_reopen_us_ = 0;
+    bool back = false;
+    const auto turn = [&] { look_for_device(lost, back); };
+    while (hold_->hold(gone_notice(lost), turn) == HoldEnd::abort) {
+        // Outside a command (the start frame, the exit frame) there is none to end.
+        if (machine_.commands_running > 0) {
+            end_command_for_device(lost);
+            return;
+        }
+    }
+    go_on_after_device(lost);
+}
+
+void HostRun::look_for_device(const LostFrame& lost, bool& back) {
+    SerialDevice& device = *line_.device;
+    if (back) device.check_node(true);
+    if (back && device.presence() == Presence::gone) {
+        back = false;
+        note("serial device gone again");
+    }
+    const std::uint64_t now = monotonic_us();
+    if (!back && now >= next_reopen_us_) {
+        next_reopen_us_ = now + reopen_interval_us;
+        std::string error;
+        back = device.reopen(error);
+        if (back) {
+            note("serial device back: " + device.name() + " opened again (" + device.node_path() + ")");
+            const bool by_itself = options_.on_reconnect == OnReconnect::go_on;
+            tell_headless("serial device " + device.name() + " is back: " + plan_text(lost) +
+                          (by_itself ? "" : "; Space goes on, Esc ends the command"));
+            if (TraceFile* trace = files_.trace()) trace->flush();
+            if (by_itself) hold_->go_on();
+        }
+    }
+    hold_->set_can_continue(back);
+    if (back) hold_->set_reason(back_notice(lost));
+    // Without a terminal the hold does not wait for keys: it waits here for
+    // the next try, or for a signal.
+    if (!back && !terminal_active()) {
+        pc::Clock& inner = line_.clock->inner();
+        const std::uint64_t wait_us = next_reopen_us_ - std::min(next_reopen_us_, monotonic_us());
+        inner.wait_until(inner.now_us() + wait_us, signal_wake_fd(), POLLIN);
+        drain_signal_wake();
+    }
+}
+
+void HostRun::go_on_after_device(const LostFrame& lost) {
+    SerialDevice& device = *line_.device;
+    device.take_up();
+    note(going_on_text(lost));
+    tell_headless(going_on_text(lost));
+    switch (lost.recovery) {
+        case Recovery::resend:
+            note("host: sent again " + hex_bytes(lost.resend));
+            // A device that goes again meanwhile holds the run again at the
+            // program's next step, with the same frame in doubt.
+            for (std::size_t i = 0; i < lost.resend.size() && !device.gone(); ++i)
+                send_host_bytes(device, *line_.clock, nullptr, std::span(lost.resend).subspan(i, 1));
+            break;
+        case Recovery::take_answer:
+            device.take_as_received(taken_answer);
+            break;
+        case Recovery::nothing:
+            break;
+    }
+}
+
+// The motion whose answer the device took with it had left whole: it counts
+// in the position, so the command ends only after the program has taken
+// that answer, before its next frame.
+void HostRun::end_command_for_device(const LostFrame& lost) {
+    SerialDevice& device = *line_.device;
+    device.take_up();
+    if (lost.recovery == Recovery::take_answer) {
+        note("the answer to " + lost.frame + " taken as received; the command ends before its next frame");
+        device.take_as_received(taken_answer);
+        end_at_frame_start_ = true;
+        return;
+    }
+    if (lost.recovery == Recovery::resend) status_.frame_given_up(now_tick());
+    if (in_flight_.awaiting_reply()) status_.reply_wait(now_tick(), false);
+    end_command();
+}
+
+void HostRun::tell_headless(const std::string& message) {
+    if (options_.headless) std::cerr << "plotter: " << message << '\n';
 }
 
 // --- setting up, running, finishing ----------------------------------------
@@ -256,7 +384,6 @@ std::string HostRun::open_line() {
     }
     auto on_gone = [this] {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
-        tell_operator("serial device " + options_.serial + " went away; nothing reaches the plotter now");
     };
     if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
         return error;
@@ -297,6 +424,7 @@ void HostRun::set_up_machine() {
     machine_.on_busy = [this] { on_idle(); };
     behind_status_.add(&reports_);
     behind_status_.add(&pen_);
+    behind_status_.add(&in_flight_);
     set_up_drives(machine_.drives, options_);
     if (line_.sim) {
         sim_jobs_.emplace(*line_.sim);

@@ -23,7 +23,9 @@
 #include "host/host_keyboard.h"
 #include "host/keys.h"
 #include "host/link_fan_out.h"
+#include "host/frame_in_flight.h"
 #include "host/link_status.h"
+#include "host/lost_frame.h"
 #include "host/options.h"
 #include "host/pen_watch.h"
 #include "host/run_hold.h"
@@ -83,6 +85,25 @@ private:
     [[noreturn]] void end_command();
     void note(const std::string& text);
 
+    // A serial device that went away holds the run at once, wherever the
+    // program is (inside a frame or a reply wait too): the program sees a
+    // line that is not ready, on a clock that stands still. The hold looks
+    // for the device a few times a second; once it is back, Space (or
+    // --on-reconnect continue) sends the frame it cut off again, or takes
+    // the answer it took with it as received, and the run goes on; Esc
+    // ends the command.
+    bool device_lost() const;
+    void hold_for_device();
+    // One turn of that hold; `back` tells whether the device is open again.
+    void look_for_device(const LostFrame& lost, bool& back);
+    void go_on_after_device(const LostFrame& lost);
+    // Esc: a frame cut off is given up and the command ends (throws
+    // pc::CommandAborted); an answer the device took with it is taken as
+    // received first, so that its motion counts, and the command ends
+    // before its next frame.
+    void end_command_for_device(const LostFrame& lost);
+    void tell_headless(const std::string& message);
+
     // Why the run cannot start, before anything is opened or written.
     std::string start_refusal() const;
     std::string open_line();
@@ -127,6 +148,9 @@ private:
     StatusThrottle status_shown_;
     HostKeyboard keyboard_;
     PenWatch pen_;
+    FrameInFlight in_flight_;
+    std::uint64_t next_reopen_us_ = 0;  // monotonic, while the device is away
+    bool end_at_frame_start_ = false;   // the command ends before its next frame
     std::optional<RunHold> hold_;  // once the line and its clock are there
     bool in_command_ = false;      // a menu choice is being carried out
     bool pause_asked_ = false;

@@ -19,6 +19,9 @@ constexpr unsigned console_minor = 1;    // /dev/console
 constexpr unsigned ptmx_minor = 2;       // /dev/ptmx, /dev/pts/ptmx
 constexpr unsigned virtual_console_major = 4;
 constexpr unsigned virtual_console_minors = 64;
+// The far ends of the pseudo-terminals the multiplexer hands out.
+constexpr unsigned first_pty_slave_major = 136;
+constexpr unsigned last_pty_slave_major = 143;
 
 bool same_terminal(dev_t device, int fd) {
     struct stat st {};
@@ -47,6 +50,11 @@ bool own_terminal(dev_t device) {
 }
 
 }  // namespace
+
+bool is_pseudo_terminal(const struct stat& st) {
+    const unsigned major_number = major(st.st_rdev);
+    return S_ISCHR(st.st_mode) && major_number >= first_pty_slave_major && major_number <= last_pty_slave_major;
+}
 
 std::string why_not_a_plotter_line(const struct stat& st, const std::string& path) {
     if (!S_ISCHR(st.st_mode)) return {};

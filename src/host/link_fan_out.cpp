@@ -34,6 +34,10 @@ void LinkFanOut::board_changed(std::uint32_t tick) {
     for (pc::LinkObserver* o : observers_) o->board_changed(tick);
 }
 
+void LinkFanOut::frame_given_up(std::uint32_t tick) {
+    for (pc::LinkObserver* o : observers_) o->frame_given_up(tick);
+}
+
 void LinkFanOut::message(std::uint32_t tick, const char* text) {
     for (pc::LinkObserver* o : observers_) o->message(tick, text);
 }

@@ -23,6 +23,7 @@ public:
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
     void board_changed(std::uint32_t tick) override;
+    void frame_given_up(std::uint32_t tick) override;
     void message(std::uint32_t tick, const char* text) override;
 
 private:

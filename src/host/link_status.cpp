@@ -62,6 +62,11 @@ void LinkStatus::board_changed(std::uint32_t tick) {
     if (next_) next_->board_changed(tick);
 }
 
+void LinkStatus::frame_given_up(std::uint32_t tick) {
+    boundary_.restart();
+    if (next_) next_->frame_given_up(tick);
+}
+
 namespace {
 
 std::string state_text(const LinkCounts& c, bool line_gone) {

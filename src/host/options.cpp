@@ -58,6 +58,16 @@ std::string set_board(Options& o, const std::string& file) {
     return {};
 }
 
+std::string set_on_reconnect(Options& o, const std::string& text) {
+    if (text == "wait")
+        o.on_reconnect = OnReconnect::wait;
+    else if (text == "continue")
+        o.on_reconnect = OnReconnect::go_on;
+    else
+        return "--on-reconnect: expected 'wait' or 'continue', got '" + text + "'";
+    return {};
+}
+
 std::string set_step_rate(Options& o, const std::string& text) {
     return cli::read_step_rate(text, o.step_rate);
 }
@@ -68,6 +78,13 @@ constexpr OptionEntry option_table[] = {
      .help = "serial device the plotter hangs on",
      .default_of = [] { return std::string(default_serial); },
      .text = &Options::serial},
+    {.name = "on-reconnect",
+     .argument = "WHAT",
+     .help = "once a serial device that went away is back: 'wait' for Space (the frame in doubt sent "
+             "again or its answer taken as received, then the job goes on) or Esc (the command ends); "
+             "'continue' goes on by itself, as a Space would",
+     .default_of = [] { return std::string("wait"); },
+     .parse = set_on_reconnect},
     {.name = "simulate",
      .help = "drive a simulated plotter instead of a serial device",
      .flag = &Options::simulate},
@@ -150,6 +167,13 @@ void print_help(std::ostream& out) {
            "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
            "line, or a simulated one that draws what the plotter would draw.\n\n";
     cli::print_options(out, option_help());
+    out << "\nA serial device that goes away (a USB adapter pulled) holds the running command\n"
+           "at once: no byte is lost and no time-out runs. The program says which frame\n"
+           "was in flight and whether it had left whole or was cut off, opens the same\n"
+           "path again when it is back (a /dev/serial/by-id/ link may lead to a new\n"
+           "device), and says what Space will do: send the frame that was cut off again\n"
+           "from its first byte, or take the lost answer to a frame that had left whole\n"
+           "as received. Esc ends the command. See --on-reconnect.\n";
     out << "\nKey names for --keys: ";
     cli::print_wrapped(out, key_names() + ".", 2, 22);
     out << "\nWhile a command runs:\n  ";

@@ -25,6 +25,10 @@ inline constexpr int exit_keys_ran_out = 3;
 inline constexpr int exit_output_failed = 4;
 inline constexpr int exit_signal_base = 128;
 
+// What the run does once a serial device that went away is back: wait for
+// the operator's Space (or Esc), or go on by itself (for scripted runs).
+enum class OnReconnect { wait, go_on };
+
 // A DOS drive letter mapped to a host folder by --drive L=DIR.
 struct DriveMapping {
     char letter = 'D';  // upper case
@@ -45,6 +49,7 @@ struct Options {
     bool fast = false;
     std::vector<DriveMapping> drives;
     std::string board;
+    OnReconnect on_reconnect = OnReconnect::wait;
     bool list_ports = false;
     bool help = false;
     bool version = false;

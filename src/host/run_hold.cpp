@@ -26,10 +26,12 @@ struct HoldScope {
 HoldEnd RunHold::hold(const std::string& reason, const std::function<void()>& each_turn) {
     reason_ = reason;
     can_continue_ = true;
+    go_on_ = false;
     HoldScope scope(clock_, holding_);
     for (;;) {
         if (host_.take_signals) host_.take_signals();
         if (each_turn) each_turn();
+        if (go_on_) return HoldEnd::resume;
         if (host_.draw) host_.draw();
         const std::uint8_t key = host_.next_key ? host_.next_key(turn_ms) : 0;
         if (key == hold_end_key) return HoldEnd::abort;

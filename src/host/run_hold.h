@@ -44,9 +44,13 @@ public:
 
     bool holding() const { return holding_; }
     void set_reason(const std::string& reason) { reason_ = reason; }
-    // While false, Space does nothing and the notice offers only Esc.
+    // While false, Space does nothing and the notice offers only Esc; the
+    // hold waits on something other than the operator (a device to come
+    // back), so a headless run is not ended for want of a key meanwhile.
     void set_can_continue(bool can) { can_continue_ = can; }
     bool can_continue() const { return can_continue_; }
+    // From `each_turn`: the hold ends as on a Space, without one.
+    void go_on() { go_on_ = true; }
     // What the operator is shown while held:
     // "paused — Space continues, Esc ends the command". Empty when not held.
     std::string notice() const;
@@ -59,6 +63,7 @@ private:
     HoldHost host_;
     bool holding_ = false;
     bool can_continue_ = true;
+    bool go_on_ = false;
     std::string reason_;
 };
 

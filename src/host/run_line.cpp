@@ -25,6 +25,7 @@ std::string open_run_line(const Options& o, const sim::Settings& settings, std::
     auto device = SerialDevice::open(o.serial, *run.clock, error);
     if (!device) return error;
     device->on_gone = std::move(on_gone);
+    run.device = device.get();
     run.line = std::move(device);
     return {};
 }

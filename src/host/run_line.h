@@ -9,6 +9,7 @@
 
 #include "host/held_clock.h"
 #include "host/host_line.h"
+#include "host/serial_device.h"
 #include "host/options.h"
 #include "host/sim_line.h"
 #include "pc/clock.h"
@@ -22,10 +23,11 @@ struct RunLine {
     std::unique_ptr<HeldClock> clock;
     std::unique_ptr<HostLine> line;
     SimLine* sim = nullptr;  // the line, when it is the simulated plotter
+    SerialDevice* device = nullptr;  // the line, when it is a serial device
 };
 
 // Opens the line; `settings` are the simulated plotter's. `on_gone` is told
-// once if the serial device goes away under the program. A one-line reason
+// each time the serial device goes away under the program. A one-line reason
 // when the device cannot be opened, else empty.
 std::string open_run_line(const Options& options, const sim::Settings& settings,
                           std::function<void()> on_gone, RunLine& run_line);

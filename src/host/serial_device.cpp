@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/line_refusal.h"
+#include "host/monotonic_time.h"
 #include "host/serial_lock.h"
 #include "host/signals.h"
 #include "host/sim_line.h"
@@ -34,6 +35,10 @@ constexpr std::uint64_t min_recheck_us = 250;
 // Bytes the kernel may hold when the UART takes the next one: the one in
 // the shift register (a USB adapter counts the bytes it has in flight).
 constexpr int queued_while_shifting = 1;
+// How often the device node is looked for: a pulled adapter's node goes a
+// moment after its line hangs up, so this only catches the rare device whose
+// node goes without a hang-up.
+constexpr std::uint64_t node_check_interval_us = 250'000;
 
 speed_t speed_of(unsigned baud) {
     switch (baud) {
@@ -195,39 +200,90 @@ int open_checked(const std::string& real, const std::string& path, std::string& 
 
 }  // namespace
 
+std::string not_coming_back_text(const std::string& path) {
+    return "serial device " + path +
+           " is a pseudo-terminal named by its number, which the next new terminal takes: it is not opened "
+           "again (a link to it is)";
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock, std::string& error) {
+    std::unique_ptr<SerialDevice> device(new SerialDevice(path, clock));
+    error = device->claim_path();
+    if (!error.empty()) return nullptr;
+    return device;
+}
+
+SerialDevice::SerialDevice(std::string path, pc::Clock& clock) : path_(std::move(path)), clock_(clock) {}
+
+std::string SerialDevice::claim_path() {
     // The lock file names the device itself, not a link to it (such as
     // /dev/serial/by-id/...), so that every name of it meets the same lock.
     char real[PATH_MAX];
     struct stat st {};
-    if (::realpath(path.c_str(), real) == nullptr || ::stat(real, &st) != 0) {
-        error = failure("cannot open", path);
-        return nullptr;
-    }
-    error = S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path) : path + " is not a serial device";
-    if (!error.empty()) return nullptr;
+    if (::realpath(path_.c_str(), real) == nullptr || ::stat(real, &st) != 0) return failure("cannot open", path_);
+    std::string error = S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
+    if (!error.empty()) return error;
     std::string lock_file;
     if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
         lock_file = uucp_lock_file(folder, real);
-        error = take_uucp_lock(lock_file, path);
-        if (!error.empty()) return nullptr;
+        error = take_uucp_lock(lock_file, path_);
+        if (!error.empty()) return error;
     }
-    const int fd = open_checked(real, path, error);
+    const int fd = open_checked(real, path_, error);
     termios found{};
-    if (fd >= 0) error = claim(fd, path, found);
+    if (fd >= 0) error = claim(fd, path_, found);
     if (!error.empty()) {
         if (fd >= 0) ::close(fd);
         drop_uucp_lock(lock_file.c_str());
-        return nullptr;
+        return error;
     }
     // Whatever arrived before we opened is not an answer to our frames.
     ::tcflush(fd, TCIFLUSH);
     arm_crash_restore(fd, found, lock_file);
-    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, path, clock, found, std::move(lock_file)));
+    fd_ = fd;
+    found_ = found;
+    lock_file_ = std::move(lock_file);
+    node_ = st.st_rdev;
+    node_path_ = real;
+    struct stat named {};
+    comes_back_ = ::lstat(path_.c_str(), &named) == 0 && (S_ISLNK(named.st_mode) || !is_pseudo_terminal(st));
+    return {};
 }
 
-SerialDevice::SerialDevice(int fd, std::string path, pc::Clock& clock, const termios& found, std::string lock_file)
-    : fd_(fd), path_(std::move(path)), clock_(clock), found_(found), lock_file_(std::move(lock_file)) {}
+bool SerialDevice::reopen(std::string& error) {
+    if (presence_ != Presence::gone) return true;
+    if (!comes_back_) {
+        error = not_coming_back_text(path_);
+        return false;
+    }
+    error = claim_path();
+    if (!error.empty()) return false;
+    presence_ = Presence::back;
+    pending_.reset();
+    queue_drained_ = true;
+    wire_free_us_ = clock_.now_us();
+    // The UART's settings were made on the device that went; the new one
+    // gets them again.
+    const std::optional<pc::LineSettings> settings = applied_;
+    applied_.reset();
+    if (settings) configure(*settings);
+    return true;
+}
+
+void SerialDevice::take_as_received(std::uint8_t byte) {
+    std::memmove(buffer_, buffer_ + head_, count_);
+    head_ = 0;
+    if (count_ < sizeof buffer_) buffer_[count_++] = byte;
+}
+
+void SerialDevice::check_node(bool at_once) {
+    if (fd_ < 0) return;
+    const std::uint64_t now = monotonic_us();
+    if (!at_once && now - node_checked_us_ < node_check_interval_us) return;
+    node_checked_us_ = now;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : st.st_rdev != node_) mark_gone();
+}
 
 SerialDevice::~SerialDevice() { close(); }
 
@@ -281,7 +337,21 @@ void SerialDevice::fill() {
 
 bool SerialDevice::tx_ready() {
     if (fd_ < 0 || !flush_pending()) return false;
+    note_queue_drained();
     return wire_free_us_ <= clock_.now_us() + byte_time_us_ && kernel_queue_empty();
+}
+
+// Remembers when the kernel's queue has run empty after our last byte: if
+// the device goes later, everything written had left the machine. A device
+// that cannot say (no TIOCOUTQ) is taken at its wire time.
+void SerialDevice::note_queue_drained() {
+    if (queue_drained_ || fd_ < 0) return;
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) == 0) {
+        queue_drained_ = queued == 0;
+    } else if (errno == ENOTTY || errno == EINVAL) {
+        queue_drained_ = wire_free_us_ <= clock_.now_us();
+    }
 }
 
 // What TIOCOUTQ counts differs: a serial port's kernel buffer (not the
@@ -297,7 +367,14 @@ void SerialDevice::tx(std::uint8_t byte) {
     if (pending_) return;  // the holding register is full: the byte is lost
     wire_free_us_ = std::max(clock_.now_us(), wire_free_us_) + byte_time_us_;
     const ssize_t n = ::write(fd_, &byte, 1);
-    if (n != 1 && !check_io_error(n)) pending_ = byte;
+    if (n == 1) {
+        queue_drained_ = false;
+        note_queue_drained();
+        return;
+    }
+    // Held for the kernel; if the device went, it is one the device never took.
+    pending_ = byte;
+    check_io_error(n);
 }
 
 // Hands the held byte to the kernel; true when nothing is held any more.
@@ -306,6 +383,8 @@ bool SerialDevice::flush_pending() {
     const ssize_t n = ::write(fd_, &*pending_, 1);
     if (n == 1) {
         pending_.reset();
+        queue_drained_ = false;
+        note_queue_drained();
         return true;
     }
     check_io_error(n);
@@ -326,6 +405,9 @@ bool SerialDevice::check_io_error(long result) {
 // has passed; the kernel's queue tells no descriptor when it has drained.
 std::uint64_t SerialDevice::next_event_us() {
     if (fd_ < 0) return pc::no_event;
+    check_node();
+    note_queue_drained();
+    if (fd_ < 0) return pc::no_event;
     const std::uint64_t now = clock_.now_us();
     const std::uint64_t holding_free = wire_free_us_ - std::min(wire_free_us_, byte_time_us_);
     if (holding_free > now) return holding_free;
@@ -333,9 +415,13 @@ std::uint64_t SerialDevice::next_event_us() {
     return pc::no_event;
 }
 
+// Whatever the device had not sent stays recorded: the host decides what
+// becomes of it once the device is back.
 void SerialDevice::mark_gone() {
-    if (gone_) return;
-    gone_ = true;
+    if (presence_ == Presence::gone) return;
+    note_queue_drained();  // a device that hung up can no longer say
+    presence_ = Presence::gone;
+    departure_ = {pending_ ? std::size_t{1} : std::size_t{0}, queue_drained_};
     pending_.reset();
     release();
     if (on_gone) on_gone();
@@ -343,7 +429,7 @@ void SerialDevice::mark_gone() {
 
 void SerialDevice::close() {
     const std::uint64_t start = clock_.now_us();
-    while (fd_ >= 0 && !gone_ && clock_.now_us() - start < drain_limit_us) {
+    while (fd_ >= 0 && clock_.now_us() - start < drain_limit_us) {
         int queued = 0;
         const bool sent = flush_pending() && wire_free_us_ <= clock_.now_us() &&
                           (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0);

@@ -23,8 +23,13 @@ plotter::EncodedFrame stop_frame() { return plotter::encode_frame(plotter::stop_
 
 void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      const plotter::EncodedFrame& frame) {
+    send_host_bytes(line, clock, observer, frame);
+}
+
+void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     std::span<const std::uint8_t> bytes) {
     if (line.gone()) return;
-    for (std::uint8_t byte : frame) {
+    for (std::uint8_t byte : bytes) {
         const bool ready = wait_for_transmitter(line, clock);
         if (ready) line.tx(byte);
         if (!observer) continue;

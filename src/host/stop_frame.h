@@ -5,7 +5,9 @@
 // pause.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "host/host_line.h"
 #include "pc/clock.h"
@@ -22,6 +24,11 @@ plotter::EncodedFrame stop_frame();
 // of every byte.
 void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      const plotter::EncodedFrame& frame);
+// The same for bytes that are part of a frame: the start of a program's
+// frame that a vanished device cut off, sent again to the device that came
+// back (with no observer, so that the frame counts once).
+void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     std::span<const std::uint8_t> bytes);
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 // Sends a motion frame and waits for the controller's answer byte, or for
 // the program's reply time-out; `each_turn` (if any) runs on every idle

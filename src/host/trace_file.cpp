@@ -72,12 +72,18 @@ void TraceFile::write_frame(std::size_t held, const std::string& description) {
          << description << '\n';
 }
 
-void TraceFile::finish() {
+void TraceFile::frame_given_up(std::uint32_t) { write_incomplete_frame(); }
+
+void TraceFile::write_incomplete_frame() {
     if (const std::size_t held = boundary_.held(); held > 0) {
         write_frame(held, "incomplete frame, " + std::to_string(held) + " of " +
                               std::to_string(plotter::frame_size) + " bytes");
         boundary_.restart();
     }
+}
+
+void TraceFile::finish() {
+    write_incomplete_frame();
     out_.flush();
 }
 

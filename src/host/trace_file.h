@@ -28,6 +28,8 @@ public:
     void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
     void reply_timed_out(std::uint32_t tick) override;
     void board_changed(std::uint32_t tick) override;
+    // Writes what was offered of the frame, as finish() does.
+    void frame_given_up(std::uint32_t tick) override;
 
     // A line of the host's own ("1200 ! stopped by signal 2").
     void note(std::uint32_t tick, const std::string& text);
@@ -44,6 +46,7 @@ private:
 
     void offer(std::uint32_t tick, std::uint8_t byte, bool sent);
     void write_frame(std::size_t held, const std::string& description);
+    void write_incomplete_frame();
 
     std::ostream& out_;
     FrameBoundary boundary_;

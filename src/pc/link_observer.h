@@ -22,6 +22,9 @@ public:
     virtual void job(std::uint32_t, bool /*running*/) {}
     // The board file changed while the job read it; the job stopped there.
     virtual void board_changed(std::uint32_t) {}
+    // The frame under way was given up part way (its command ended while
+    // the device that cut it off was away): the next byte starts a frame.
+    virtual void frame_given_up(std::uint32_t) {}
     // The program printed a message of its own (code page 866, as printed).
     virtual void message(std::uint32_t, const char* /*text*/) {}
 };

@@ -66,6 +66,21 @@ std::string describe_frame(std::span<const std::uint8_t, frame_size> bytes) {
     return "unknown " + quoted_command(command);
 }
 
+std::string describe_frame_head(std::span<const std::uint8_t> head) {
+    constexpr std::size_t command_at = 2, flag_at = 3, count_high_at = 5;
+    if (head.size() <= command_at || head[0] != header_a || head[1] != header_z) return {};
+    const std::uint8_t command = head[command_at];
+    if (const char* name = motion_name(command)) {
+        if (head.size() <= count_high_at) return name;
+        const auto count = static_cast<std::int16_t>((unsigned{head[count_high_at]} << 8) | head[flag_at]);
+        return std::string(name) + " " + std::to_string(count);
+    }
+    if (command == cmd_carriage_free) return "carriage_free";
+    if (command != cmd_stop_start) return "unknown " + quoted_command(command);
+    if (head.size() <= flag_at) return {};
+    return head[flag_at] == 1 ? "start" : head[flag_at] == 0 ? "stop" : "unknown " + quoted_command(command);
+}
+
 std::optional<ReceivedFrame> FrameDecoder::feed(std::uint8_t byte) {
     if (held_ == 0) {
         if (byte == header_a) buffer_[held_++] = byte;

@@ -35,6 +35,13 @@ bool is_motion_command(std::uint8_t command);
 // "start", "carriage_free", "unknown 'X'", or "bad checksum".
 std::string describe_frame(std::span<const std::uint8_t, frame_size> bytes);
 
+// What the first bytes of a frame tell of it before the rest has come: the
+// command's name once its byte is in ("carriage_right", "carriage_free",
+// "stop" or "start" once the byte after it is in too), with the count once
+// both its bytes are in ("carriage_right 40"); "" before that, or when the
+// bytes do not begin with the header.
+std::string describe_frame_head(std::span<const std::uint8_t> head);
+
 // A window of 15 bytes that began with the header; `good` when its checksum
 // holds. Bad windows are reported too, so that a trace can show them.
 struct ReceivedFrame {

@@ -115,8 +115,8 @@ TEST(SilentController, ProgramWaitsIdleAndStopsOnASignal) {
 }
 
 // The "test" entry on the demo board, with the frames arriving at
-// plotter-sim; the device is pulled (plotter-sim killed, so that the
-// pseudo-terminal's master closes) once the job is under way.
+// plotter-sim; the device is pulled for good (plotter-sim killed, so that
+// the pseudo-terminal's master closes) once the job is under way.
 const std::vector<std::string> plot_demo = {"--keys", "down,down,down,down,down,down,down,down,down,down,enter",
                                             "--board", std::string(EXAMPLES_DIR) + "/demo.pdf"};
 
@@ -126,25 +126,28 @@ void pull_the_device(e2e::PlotterSim& sim) {
     ASSERT_TRUE(sim.process.wait(5000).has_value());
 }
 
-// Once the device is gone the host has noted it once, and the job runs on
-// as the link does with nothing behind it: the reply wait under way waits
-// on, and every byte from then on is dropped after its put time-out. No stop
-// frame could go out at the end.
-void expect_job_ran_on_without_the_device(const std::string& trace) {
+// Once the device is gone the host has noted it once and holds the job:
+// nothing more is offered to the line, no byte is dropped, no reply times
+// out, and no stop frame could go out at the end; a frame the device cut
+// off is written at the end as far as it went. plotter-sim's pseudo-terminal
+// is named by its number, which is never opened again.
+void expect_job_held_without_the_device(const std::string& trace) {
     const Events events = e2e::trace_events(trace);
     ASSERT_EQ(e2e::occurrences(trace, "! serial device gone\n"), 1u) << trace;
+    EXPECT_EQ(e2e::occurrences(trace, "! held: frame "), 1u) << trace;
+    EXPECT_EQ(e2e::occurrences(trace, "dropped"), 0u) << trace;
+    EXPECT_EQ(e2e::occurrences(trace, "time-out"), 0u) << trace;
     const auto gone = std::find(events.begin(), events.end(), "! serial device gone");
     const auto stopped = std::find(events.begin(), events.end(), "! stopped by signal 15");
     ASSERT_NE(stopped, events.end());
     ASSERT_LT(gone, stopped);
-    const bool waiting_for_reply = gone != events.begin() && (gone - 1)->find(" speed ") != std::string::npos;
-    const auto dropped = std::count_if(gone, stopped, [](const std::string& e) { return e.starts_with("! dropped byte"); });
-    EXPECT_TRUE(waiting_for_reply || dropped > 0) << trace;
-    EXPECT_EQ(std::find(gone, stopped, "> stop"), stopped);
-    EXPECT_EQ(std::find(stopped, events.end(), "> stop"), events.end());
+    EXPECT_EQ(e2e::occurrences(trace, "is a pseudo-terminal named by its number"), 1u) << trace;
+    EXPECT_TRUE(std::none_of(gone, events.end(), [](const std::string& e) {
+        return e.starts_with("> ") && e.find("> incomplete frame, ") != 0;
+    })) << trace;
 }
 
-TEST(DeviceVanishes, HeadlessJobRunsOnIdleAndTellsTheOperatorOnce) {
+TEST(DeviceVanishes, HeadlessJobIsHeldIdleAndTellsTheOperatorOnce) {
     e2e::TempDir dir;
     e2e::PlotterSim sim(dir);
     ASSERT_FALSE(sim.device.empty());
@@ -161,8 +164,9 @@ TEST(DeviceVanishes, HeadlessJobRunsOnIdleAndTellsTheOperatorOnce) {
     EXPECT_EQ(plotter.wait(5000), 128 + SIGTERM);
     const std::string err = dir.read("err.txt");
     EXPECT_EQ(e2e::occurrences(err, "\n"), 1u) << err;
-    EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + sim.device + " went away"), 1u) << err;
-    expect_job_ran_on_without_the_device(dir.read("trace.txt"));
+    EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + sim.device + " went away: frame "), 1u) << err;
+    EXPECT_EQ(e2e::occurrences(err, "; held until it is back\n"), 1u) << err;
+    expect_job_held_without_the_device(dir.read("trace.txt"));
 }
 
 TEST(DeviceVanishes, TerminalShowsItAndIsGivenBackOnASignal) {
@@ -177,15 +181,15 @@ TEST(DeviceVanishes, TerminalShowsItAndIsGivenBackOnASignal) {
     const pid_t pid = pane.pid();
     ASSERT_GT(pid, 0);
     pull_the_device(sim);
-    ASSERT_TRUE(pane.tmux().wait_text("went away", 5000)) << pane.tmux().capture();
+    ASSERT_TRUE(pane.tmux().wait_text("line gone: frame", 5000)) << pane.tmux().capture();
+    EXPECT_EQ(e2e::occurrences(pane.tmux().capture(), "line gone"), 1u) << pane.tmux().capture();
     const long before = e2e::cpu_ticks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LE(e2e::cpu_ticks(pid) - before, idle_cpu_ticks);
     kill(pid, SIGTERM);
     EXPECT_EQ(pane.exit_code(), 128 + SIGTERM) << pane.tmux().capture();
     pane.expect_terminal_given_back();
-    EXPECT_EQ(e2e::occurrences(pane.tmux().capture(), "went away"), 1u) << pane.tmux().capture();
-    expect_job_ran_on_without_the_device(dir.read("trace.txt"));
+    expect_job_held_without_the_device(dir.read("trace.txt"));
 }
 
 }  // namespace

@@ -48,6 +48,24 @@ TEST(HeldClock, StandsStillWhileHeldAndGoesOnFromThere) {
     EXPECT_EQ(c.held.taken_out_us(), 10'000u);
 }
 
+// A run that ends from inside a hold (a signal) lets the clock go on at
+// once, from where it stood, so that the stop frame's bytes can take their
+// wire time; the holds still to be released change nothing.
+TEST(HeldClock, ReleasedAllAtOnceGoesOnFromWhereItStood) {
+    Clocks c;
+    c.raw.advance_us(1000);
+    c.held.hold();
+    c.held.hold();
+    c.raw.advance_us(5000);
+    c.held.release_all();
+    EXPECT_FALSE(c.held.held());
+    c.raw.advance_us(200);
+    EXPECT_EQ(c.held.now_us(), 1200u);
+    c.held.release();
+    c.held.release();
+    EXPECT_EQ(c.held.now_us(), 1200u);
+}
+
 // A stop is seen only once the process goes on: the gap since the reading
 // before it is taken out, and only that gap.
 TEST(HeldClock, AContinueTakesOutTheGapSinceTheLastReading) {

@@ -24,6 +24,7 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
     EXPECT_FALSE(p.options.headless);
     EXPECT_FALSE(p.options.no_view);
     EXPECT_TRUE(p.options.keys.empty());
+    EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::wait);
 }
 
 TEST(Options, GoodLinesSetWhatTheySay) {
@@ -40,6 +41,11 @@ TEST(Options, GoodLinesSetWhatTheySay) {
     EXPECT_EQ(p.options.screen, "s.txt");
     EXPECT_EQ(p.options.step_rate, 250.5);
     EXPECT_EQ(p.options.keys, (std::vector<std::uint8_t>{0, 80, 13}));
+}
+
+TEST(Options, OnReconnectWaitsOrContinues) {
+    EXPECT_EQ(parse_options({"--on-reconnect", "continue"}).options.on_reconnect, host::OnReconnect::go_on);
+    EXPECT_EQ(parse_options({"--on-reconnect=wait"}).options.on_reconnect, host::OnReconnect::wait);
 }
 
 TEST(Options, SerialDeviceInBothSpellings) {
@@ -132,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
                       BadLine{{"--simulate", "--step-rate", "fast"},
                               "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
-                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"}),
+                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
+                      BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"}),
     [](const ::testing::TestParamInfo<BadLine>& info) {
         // "3_serial_": the case's number and its options, as a test name.
         std::string name = std::to_string(info.index);
@@ -157,7 +164,7 @@ TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
     const std::string help = out.str();
     for (const char* name :
          {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE", "--simulate",
-          "--svg FILE", "--fast", "--drive L=DIR", "--board FILE", "--help", "--version", "comma"})
+          "--svg FILE", "--fast", "--drive L=DIR", "--board FILE", "--on-reconnect WHAT", "--help", "--version", "comma"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

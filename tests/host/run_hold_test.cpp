@@ -76,6 +76,26 @@ TEST(RunHold, EachTurnMayChangeTheReasonAndWhetherSpaceContinues) {
     EXPECT_EQ(f.unanswered, 0);
 }
 
+// A device that came back may end the hold by itself (--on-reconnect
+// continue): the hold ends at that turn, with no key and nobody asked.
+TEST(RunHold, EachTurnMayEndTheHoldWithoutAKey) {
+    Fixture f;
+    f.keys = {host::hold_continue_key, 0, 0, 0};
+    int turn = 0;
+    const host::HoldEnd end = f.hold.hold("serial device gone", [&] {
+        ++turn;
+        f.hold.set_can_continue(false);
+        if (turn == 3) f.hold.go_on();
+    });
+    EXPECT_EQ(end, host::HoldEnd::resume);
+    EXPECT_EQ(turn, 3);
+    EXPECT_EQ(f.notices.size(), 2u);  // the turn that ended it drew nothing
+    EXPECT_EQ(f.unanswered, 0);
+    f.keys = {0, host::hold_continue_key};
+    EXPECT_EQ(f.hold.hold("paused"), host::HoldEnd::resume);  // a later hold waits for its Space again
+    EXPECT_EQ(f.unanswered, 1);
+}
+
 TEST(RunHold, NobodyToAnswerIsToldOfEveryTurnWithoutAKey) {
     Fixture f;
     f.keys = {0, 0, host::hold_continue_key};

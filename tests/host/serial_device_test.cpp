@@ -396,7 +396,16 @@ std::string pid_text(pid_t pid) {
 // named after the device a link leads to.
 TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
     if (host::uucp_lock_folder().empty()) GTEST_SKIP() << "no lock folder that we may write";
-    const pid_t living = living_process();
+    // Killed however the test ends: left running, it would keep the test's
+    // output open and its runner waiting.
+    struct Living {
+        pid_t pid = living_process();
+        ~Living() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } holder;
+    const pid_t living = holder.pid;
     struct Case {
         const char* name;
         std::string held_by;  // what the lock file says before we open; "" for none
@@ -438,8 +447,248 @@ TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
         unlink(lock.c_str());
         close(master);
     }
-    kill(living, SIGKILL);
-    waitpid(living, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A pseudo-terminal pair standing for a USB adapter: its slave reached by a
+// by-id style link that follows it when it is plugged in again on a new
+// number. `peer_slave` is a descriptor of the test's own on the slave,
+// opened before the program claims it, through which the test can stop
+// the line's output as a stalled adapter would.
+struct Adapter {
+    int master = -1;
+    int peer_slave = -1;
+    std::string slave;
+
+    bool plug_in() {
+        master = open_master(slave);
+        if (master < 0) return false;
+        peer_slave = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return peer_slave >= 0;
+    }
+    void pull_out() {
+        if (peer_slave >= 0) close(peer_slave);
+        if (master >= 0) close(master);
+        master = peer_slave = -1;
+    }
+    ~Adapter() { pull_out(); }
+};
+
+class VanishingDevice : public ::testing::Test {
+public:
+    void SetUp() override {
+        link = testing::TempDir() + "usb-plotter-" + std::to_string(getpid());
+        unlink(link.c_str());
+        ASSERT_TRUE(first.plug_in());
+        ASSERT_EQ(symlink(first.slave.c_str(), link.c_str()), 0);
+        std::string error;
+        device = host::SerialDevice::open(link, clock, error);
+        ASSERT_TRUE(device) << error;
+        device->on_gone = [this] { ++gone_calls; };
+        pc::LineSettings s;
+        s.baud = 9600;
+        s.data_bits = 8;
+        s.dtr = true;
+        device->configure(s);
+    }
+    void TearDown() override {
+        device.reset();
+        unlink(link.c_str());
+    }
+
+    // The link made to lead to `adapter` now, as udev does on a new plug.
+    void relink(const Adapter& adapter) {
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(adapter.slave.c_str(), link.c_str()), 0);
+    }
+    void send(const std::string& bytes) {
+        for (char c : bytes) {
+            if (!device->tx_ready()) clock.advance_us(2000);
+            device->tx(static_cast<std::uint8_t>(c));
+        }
+    }
+    // What `fd` has to read within a second, up to `count` bytes.
+    static std::string read_some(int fd, std::size_t count) {
+        std::string got;
+        char buffer[64];
+        while (got.size() < count) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) break;
+            const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    std::string link;
+    Adapter first;
+    pc::VirtualClock clock;
+    std::unique_ptr<host::SerialDevice> device;
+    int gone_calls = 0;
+};
+
+// Pulled, the line is gone (and says so once); while nothing is at the path,
+// or something another program holds, it stays gone; plugged in again on a
+// new number it is back on the same path, claimed and set up as before, and
+// the bytes go to the new device.
+TEST_F(VanishingDevice, GoesAndComesBackOnTheSamePath) {
+    EXPECT_EQ(device->presence(), host::Presence::present);
+    Adapter second;  // plugged in while the first still holds its number, so it gets another
+    ASSERT_TRUE(second.plug_in());
+    first.pull_out();
+    EXPECT_FALSE(device->rx_ready());
+    EXPECT_EQ(device->presence(), host::Presence::gone);
+    EXPECT_FALSE(device->tx_ready());
+    EXPECT_EQ(gone_calls, 1);
+
+    unlink(link.c_str());
+    std::string error;
+    EXPECT_FALSE(device->reopen(error));
+    EXPECT_EQ(error, "cannot open serial device " + link + ": No such file or directory");
+
+    ASSERT_NE(second.slave, first.slave);
+    relink(second);
+    ASSERT_EQ(flock(second.peer_slave, LOCK_EX), 0);
+    EXPECT_FALSE(device->reopen(error));
+    EXPECT_EQ(error, "serial device " + link + " is in use by another program");
+    EXPECT_EQ(device->presence(), host::Presence::gone);
+    ASSERT_EQ(flock(second.peer_slave, LOCK_UN), 0);
+
+    ASSERT_TRUE(device->reopen(error)) << error;
+    EXPECT_EQ(device->presence(), host::Presence::back);
+    EXPECT_EQ(device->name(), link);
+    EXPECT_EQ(device->node_path(), second.slave);
+    termios t{};
+    ASSERT_EQ(tcgetattr(device->poll_fd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(device->poll_fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    if (const std::string lock = lock_file_for(second.slave); !lock.empty()) {
+        EXPECT_EQ(read_file(lock), pid_text(getpid()));
+        EXPECT_NE(access(lock_file_for(first.slave).c_str(), F_OK), 0);
+    }
+    send("AZ");
+    EXPECT_EQ(read_some(second.master, 2), "AZ");
+    device->take_up();
+    EXPECT_EQ(device->presence(), host::Presence::present);
+
+    second.pull_out();
+    send("A");
+    EXPECT_EQ(device->presence(), host::Presence::gone);
+    EXPECT_EQ(gone_calls, 2);
+}
+
+// What the device knew of the bytes it was given when it went: a frame the
+// kernel took whole had left; a byte written into the hang-up, or held back
+// while the line was stopped, never did.
+TEST_F(VanishingDevice, TellsWhetherEveryByteHadLeft) {
+    struct Case {
+        const char* name;
+        std::function<void(VanishingDevice&)> act;
+        std::size_t unsent;
+    };
+    const Case cases[] = {
+        {"whole frame, then a hang-up while waiting for the answer",
+         [](VanishingDevice& t) {
+             t.send("AZ4(P0000000AB");
+             t.first.pull_out();
+             EXPECT_FALSE(t.device->rx_ready());
+         },
+         0},
+        {"a byte written into the hang-up",
+         [](VanishingDevice& t) {
+             t.send("AZ4");
+             t.first.pull_out();
+             t.send("(");
+         },
+         1},
+        {"a byte held back by a stopped line",
+         [](VanishingDevice& t) {
+             ASSERT_EQ(tcflow(t.first.peer_slave, TCOOFF), 0);
+             for (int i = 0; i < 5000 && t.device->tx_ready(); ++i) t.send("A");
+             EXPECT_FALSE(t.device->tx_ready());
+             t.first.pull_out();
+             EXPECT_FALSE(t.device->tx_ready());
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.reset();
+        first.pull_out();
+        unlink(link.c_str());
+        SetUp();
+        c.act(*this);
+        ASSERT_EQ(device->presence(), host::Presence::gone);
+        EXPECT_EQ(device->departure().unsent, c.unsent);
+        EXPECT_EQ(device->departure().all_left(), c.unsent == 0);
+    }
+}
+
+// A device whose node goes, or whose path now leads to another device, is
+// gone even before any read or write fails.
+TEST_F(VanishingDevice, IsGoneWhenItsNodeIsNoLongerAtThePath) {
+    Adapter other;
+    ASSERT_TRUE(other.plug_in());
+    relink(other);
+    device->check_node();
+    EXPECT_EQ(device->presence(), host::Presence::gone);
+    EXPECT_EQ(gone_calls, 1);
+}
+
+// The answer the device took with it, put in front of the program once it
+// is back, ahead of anything the new device sends.
+TEST_F(VanishingDevice, AnswerTakenAsReceivedComesFirst) {
+    first.pull_out();
+    EXPECT_FALSE(device->rx_ready());
+    Adapter second;
+    ASSERT_TRUE(second.plug_in());
+    relink(second);
+    std::string error;
+    ASSERT_TRUE(device->reopen(error)) << error;
+    device->take_as_received(0x06);
+    ASSERT_EQ(write(second.master, "\x15", 1), 1);
+    ASSERT_TRUE(device->rx_ready());
+    EXPECT_EQ(device->rx(), 0x06);
+    for (int i = 0; i < 100 && !device->rx_ready(); ++i) {
+        pollfd p{device->poll_fd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    EXPECT_EQ(device->rx(), 0x15);
+    EXPECT_FALSE(device->rx_ready());
+}
+
+}  // namespace
+
+namespace {
+
+// A pseudo-terminal named by its number is never opened again: once its
+// peer has gone, the number is the next new terminal's.
+TEST(SerialDevice, APseudoTerminalByItsNumberDoesNotComeBack) {
+    std::string slave;
+    int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    std::string error;
+    pc::VirtualClock clock;
+    auto device = host::SerialDevice::open(slave, clock, error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_FALSE(device->comes_back());
+    close(master);
+    EXPECT_FALSE(device->rx_ready());
+    ASSERT_TRUE(device->gone());
+    std::string again;
+    master = open_master(again);  // the kernel hands out the lowest free number: the same one
+    ASSERT_GE(master, 0);
+    EXPECT_FALSE(device->reopen(error));
+    EXPECT_EQ(error, host::not_coming_back_text(slave));
+    EXPECT_TRUE(device->gone());
+    close(master);
 }
 
 }  // namespace

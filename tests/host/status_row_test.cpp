@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "host/link_fan_out.h"
 #include "host/link_status.h"
 #include "host/status_throttle.h"
 #include "host/trace_file.h"
@@ -38,6 +39,27 @@ TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
                              "1004 ! board file changed while the job read it; the job stopped\n"),
               std::string::npos)
         << out.str();
+}
+
+// Through the fan-out, as the host has it: a frame given up part way ends
+// there for every observer, and the board file's change reaches the trace.
+TEST(LinkStatus, AFrameGivenUpEndsThereForEveryObserver) {
+    std::ostringstream out;
+    host::TraceFile trace(out);
+    host::LinkFanOut behind;
+    behind.add(&trace);
+    host::LinkStatus status(&behind);
+    for (int i = 0; i < 7; ++i) status.byte_sent(1, 0x41);
+    status.frame_given_up(2);
+    EXPECT_FALSE(status.mid_frame());
+    EXPECT_EQ(status.counts().frames, 0u);
+    send_frame(status, 3);
+    status.board_changed(4);
+    EXPECT_EQ(status.counts().frames, 1u);
+    EXPECT_EQ(out.str(),
+              "1 > 41 41 41 41 41 41 41  # incomplete frame, 7 of 15 bytes\n"
+              "3 > 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41  # bad header\n"
+              "4 ! board file changed while the job read it; the job stopped\n");
 }
 
 TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {

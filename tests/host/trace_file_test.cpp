@@ -70,4 +70,16 @@ TEST_F(Trace, FinishWritesAFrameLeftShortAndNotes) {
               "7 > 41 5A 34  # incomplete frame, 3 of 15 bytes\n");
 }
 
+// A frame given up part way (its command ended while the device that cut
+// it off was away) is written as far as it went, and the next byte starts
+// a frame.
+TEST_F(Trace, AFrameGivenUpIsWrittenAndTheNextStartsAfresh) {
+    send(7, {0x41, 0x5A, 0x34, 0x28});
+    trace.frame_given_up(8);
+    send(9, stop);
+    EXPECT_EQ(out.str(),
+              "7 > 41 5A 34 28  # incomplete frame, 4 of 15 bytes\n"
+              "9 > 41 5A 30 00 00 00 00 00 00 00 00 00 00 00 CB  # stop\n");
+}
+
 }  // namespace

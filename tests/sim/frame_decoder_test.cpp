@@ -149,3 +149,32 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"41 5A 31 28 50 00 00 00 00 00 00 00 00 02 44", "bad checksum"}));
 
 }  // namespace
+
+namespace {
+
+// The first bytes of a frame, as a frame cut off by a vanishing device
+// leaves them.
+TEST(DescribeFrameHead, SaysWhatTheBytesInTell) {
+    const DescribeCase cases[] = {
+        {"", ""},
+        {"41 5A", ""},
+        {"41 5A 34", "carriage_right"},
+        {"41 5A 34 28 50", "carriage_right"},
+        {"41 5A 34 28 50 00", "carriage_right 40"},
+        {"41 5A 32 FB 50 FF 00", "rails_back -5"},
+        {"41 5A 37", "carriage_free"},
+        {"41 5A 30", ""},
+        {"41 5A 30 00", "stop"},
+        {"41 5A 30 01 00 00 00", "start"},
+        {"41 5A 30 02", "unknown '0'"},
+        {"41 5A 39", "unknown '9'"},
+        {"5A 41 34 28 50 00", ""},
+        {"41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44", "rails_forward 40"},
+    };
+    for (const DescribeCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(sim::describe_frame_head(frames::from_hex(c.bytes)), c.text);
+    }
+}
+
+}  // namespace
