@@ -14,14 +14,14 @@
 
 namespace {
 
-
 std::filesystem::path board_path(std::int64_t components) {
     return std::filesystem::path(BENCH_BOARDS_DIR) / ("board_" + std::to_string(components) + ".pdf");
 }
 
 // Seconds per unit, shown as a time in the benchmark's report.
 benchmark::Counter per_unit(double units) {
-    return benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return benchmark::Counter(units,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Each job starts with the pen at the origin, as the first one does.

@@ -63,7 +63,8 @@ int fuzz_console_keys(const std::uint8_t* data, std::size_t size) {
     try {
         exit_code = console::main_program();
     } catch (const pc::Halt& halt) {
-        fuzz_check(halt.exit_code == keys_ran_out && tm.keys.empty(), "the program ends only when the keys run out");
+        fuzz_check(halt.exit_code == keys_ran_out && tm.keys.empty(),
+                   "the program ends only when the keys run out");
         check_position_shown(tm);
         tm.machine.observer = nullptr;
         return 0;

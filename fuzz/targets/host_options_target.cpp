@@ -13,8 +13,10 @@ namespace {
 std::vector<std::string> arguments_of(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) args.emplace_back();
-        else args.back() += static_cast<char>(data[i]);
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
     }
     return args;
 }
@@ -28,6 +30,7 @@ int fuzz_host_options(const std::uint8_t* data, std::size_t size) {
     const host::Options& o = parsed.options;
     fuzz_check(std::isfinite(o.step_rate) && o.step_rate >= 0, "a step rate is a finite number, 0 or more");
     for (const host::DriveMapping& d : o.drives)
-        fuzz_check(d.letter >= 'A' && d.letter <= 'Z' && !d.folder.empty(), "a drive is a letter and a folder");
+        fuzz_check(d.letter >= 'A' && d.letter <= 'Z' && !d.folder.empty(),
+                   "a drive is a letter and a folder");
     return 0;
 }

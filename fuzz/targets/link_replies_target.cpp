@@ -160,7 +160,8 @@ int fuzz_link_replies(const std::uint8_t* data, std::size_t size) {
     fuzz_check(got.attempted == expected.attempted, "the frames do not depend on the answers");
     fuzz_check(got.components_log == expected.components_log && got.nets_log == expected.nets_log,
                "the logs do not depend on the answers");
-    fuzz_check(got.x == expected.x && got.y == expected.y, "the pen position is the sum of the steps commanded");
+    fuzz_check(got.x == expected.x && got.y == expected.y,
+               "the pen position is the sum of the steps commanded");
     fuzz_check(tm.machine.heap.blocks() == 0, "the job releases its memory");
     tm.machine.uart.attach(&tm.line);
     return 0;

@@ -49,7 +49,8 @@ std::vector<float> values_of(std::string_view text) {
     for (std::string_view token : tokens_of(text)) {
         const float v = token_value(token.data(), token.size());
         double exact = 0;
-        if (is_small_integer(token, exact)) fuzz_check(v == static_cast<float>(exact), "an integer converts to itself");
+        if (is_small_integer(token, exact))
+            fuzz_check(v == static_cast<float>(exact), "an integer converts to itself");
         values.push_back(v);
     }
     return values;
@@ -106,10 +107,18 @@ void run_line(const std::string& line, Expected& e) {
     if (line.empty()) return;
     const std::string text = line.substr(1);
     switch (static_cast<unsigned char>(line[0]) % 4) {
-        case 0: add_wire(text, e); break;
-        case 1: add_points(text, 0, board::every_value, e); break;
-        case 2: add_points(text, board::write_in_place, board::every_value, e); break;
-        default: add_points(text, 0, 2, e); break;
+        case 0:
+            add_wire(text, e);
+            break;
+        case 1:
+            add_points(text, 0, board::every_value, e);
+            break;
+        case 2:
+            add_points(text, board::write_in_place, board::every_value, e);
+            break;
+        default:
+            add_points(text, 0, 2, e);
+            break;
     }
     check_stores(e);
 }

@@ -57,21 +57,32 @@ public:
 
     void check_position() const {
         fuzz_check(held_ == 0, "the job ends on a whole frame");
-        fuzz_check(x_ == plotter::pos_x && y_ == plotter::pos_y, "the pen position is the sum of the steps sent");
+        fuzz_check(x_ == plotter::pos_x && y_ == plotter::pos_y,
+                   "the pen position is the sum of the steps sent");
     }
 
 private:
     void take_frame() {
         held_ = 0;
         fuzz_check(frame_[0] == 'A' && frame_[1] == 'Z', "a frame begins with its header");
-        fuzz_check((frame_[13] << 8 | frame_[14]) == frames::checksum(frame_), "a frame carries its checksum");
+        fuzz_check((frame_[13] << 8 | frame_[14]) == frames::checksum(frame_),
+                   "a frame carries its checksum");
         const auto count = static_cast<std::int16_t>(frame_[3] | frame_[5] << 8);
         switch (static_cast<char>(frame_[2])) {
-            case frames::command::forward: y_ = static_cast<std::int16_t>(y_ + count); break;
-            case frames::command::back: y_ = static_cast<std::int16_t>(y_ - count); break;
-            case frames::command::left: x_ = static_cast<std::int16_t>(x_ - count); break;
-            case frames::command::right: x_ = static_cast<std::int16_t>(x_ + count); break;
-            default: break;
+            case frames::command::forward:
+                y_ = static_cast<std::int16_t>(y_ + count);
+                break;
+            case frames::command::back:
+                y_ = static_cast<std::int16_t>(y_ - count);
+                break;
+            case frames::command::left:
+                x_ = static_cast<std::int16_t>(x_ - count);
+                break;
+            case frames::command::right:
+                x_ = static_cast<std::int16_t>(x_ + count);
+                break;
+            default:
+                break;
         }
     }
 

@@ -75,11 +75,20 @@ void follow_frame(const sim::Frame& frame, std::uint64_t now, Expected& e) {
     ++e.motions;
     const std::int16_t count = sim::frame_count(frame);
     switch (frame[2]) {
-        case sim::cmd_rails_forward: e.position.y += count; break;
-        case sim::cmd_rails_back: e.position.y -= count; break;
-        case sim::cmd_carriage_left: e.position.x -= count; break;
-        case sim::cmd_carriage_right: e.position.x += count; break;
-        default: break;
+        case sim::cmd_rails_forward:
+            e.position.y += count;
+            break;
+        case sim::cmd_rails_back:
+            e.position.y -= count;
+            break;
+        case sim::cmd_carriage_left:
+            e.position.x -= count;
+            break;
+        case sim::cmd_carriage_right:
+            e.position.x += count;
+            break;
+        default:
+            break;
     }
 }
 
@@ -98,7 +107,8 @@ void take_due(sim::Controller& c, std::uint64_t now, Expected& e) {
         const std::uint64_t chatter_before = c.stats().chatter_sent;
         c.take_reply();
         if (c.stats().chatter_sent > chatter_before) {
-            fuzz_check(now - e.last_frame_us >= c.settings().chatter_after_us, "chatter waits for a quiet line");
+            fuzz_check(now - e.last_frame_us >= c.settings().chatter_after_us,
+                       "chatter waits for a quiet line");
             continue;
         }
         fuzz_check(due >= e.last_answer_due_us, "answers fall due in the order of their motions");
@@ -117,7 +127,8 @@ void receive(sim::Controller& c, std::uint8_t byte, std::uint64_t now, Expected&
     // at once without a step rate.
     if (!sim::is_motion_command(window->bytes[2]) || !idle_before || !c.settings().answer) return;
     fuzz_check(c.next_reply_us() >= now, "an answer is not due before its frame arrived");
-    if (c.settings().step_rate == 0) fuzz_check(c.reply_ready(now), "without a step rate the answer is due at once");
+    if (c.settings().step_rate == 0)
+        fuzz_check(c.reply_ready(now), "without a step rate the answer is due at once");
 }
 
 void check_drawing(const sim::Controller& c, const Expected& e, std::size_t fed) {
@@ -126,12 +137,14 @@ void check_drawing(const sim::Controller& c, const Expected& e, std::size_t fed)
     fuzz_check(d.frames * sim::frame_size + d.skipped_bytes + c.decoder().pending() == fed,
                "every byte is in a frame, skipped or pending");
     fuzz_check(s.frames == d.frames && s.bad_frames == d.bad_frames, "the model counts the decoder's frames");
-    fuzz_check(s.motion_frames == e.motions && s.position == e.position, "the pen is where the frames sent it");
+    fuzz_check(s.motion_frames == e.motions && s.position == e.position,
+               "the pen is where the frames sent it");
     sim::Point at;
     std::uint64_t drawn = 0, travelled = 0;
     for (const sim::Segment& seg : c.drawing().segments) {
         fuzz_check(seg.from == at, "segments join up");
-        const auto length = static_cast<std::uint64_t>(std::llabs(seg.to.x - seg.from.x) + std::llabs(seg.to.y - seg.from.y));
+        const auto length =
+            static_cast<std::uint64_t>(std::llabs(seg.to.x - seg.from.x) + std::llabs(seg.to.y - seg.from.y));
         (seg.drawn ? drawn : travelled) += length;
         at = seg.to;
     }
@@ -152,7 +165,8 @@ void check_picture(const sim::Controller& c) {
 int fuzz_sim_frames(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     sim::Controller controller(settings_of(data[0]));
-    const std::vector<std::uint8_t> stream = stream_of(data + 1, size - 1, (data[0] & fix_checksums_bit) != 0);
+    const std::vector<std::uint8_t> stream =
+        stream_of(data + 1, size - 1, (data[0] & fix_checksums_bit) != 0);
     Expected expected;
     std::uint64_t now = 0;
     for (std::uint8_t byte : stream) {

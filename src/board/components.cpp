@@ -171,15 +171,24 @@ State rotation_line(ComponentRun& run) {
 
 State step(ComponentRun& run, State state) {
     switch (state) {
-        case State::search: return search(run);
-        case State::section: return section(run);
-        case State::definition: return definition(run);
-        case State::pin_block: return pin_block(run);
-        case State::pin_list: return pin_list(run);
-        case State::instances: return instances(run);
-        case State::instance: return instance(run);
-        case State::rotation: return rotation_line(run);
-        case State::done: break;
+        case State::search:
+            return search(run);
+        case State::section:
+            return section(run);
+        case State::definition:
+            return definition(run);
+        case State::pin_block:
+            return pin_block(run);
+        case State::pin_list:
+            return pin_list(run);
+        case State::instances:
+            return instances(run);
+        case State::instance:
+            return instance(run);
+        case State::rotation:
+            return rotation_line(run);
+        case State::done:
+            break;
     }
     return State::done;
 }
@@ -188,10 +197,18 @@ State step(ComponentRun& run, State state) {
 // rotation code: 1 is a quarter turn counter-clockwise, with y up.
 void turned_pin(double x0, double y0, double x, double y, double& px, double& py) {
     switch (rotation) {
-        case 0: px = x0 + x, py = y0 + y; break;
-        case 1: px = x0 - y, py = y0 + x; break;
-        case 2: px = x0 - x, py = y0 - y; break;
-        default: px = x0 + y, py = y0 - x; break;
+        case 0:
+            px = x0 + x, py = y0 + y;
+            break;
+        case 1:
+            px = x0 - y, py = y0 + x;
+            break;
+        case 2:
+            px = x0 - x, py = y0 - y;
+            break;
+        default:
+            px = x0 + y, py = y0 - x;
+            break;
     }
 }
 
@@ -205,7 +222,8 @@ void plot_component_pins(pc::File* log) {
     pc::fprintf(log, "rot=%i ", rotation);
     pc::fprintf(log, "x=%.f ", x0);
     pc::fprintf(log, "y=%.f \n", y0);
-    for (std::size_t i = 0; i < n; ++i) pc::fprintf(log, "->[%.f %.f]\n", pin_store[2 * i], pin_store[2 * i + 1]);
+    for (std::size_t i = 0; i < n; ++i)
+        pc::fprintf(log, "->[%.f %.f]\n", pin_store[2 * i], pin_store[2 * i + 1]);
     pc::fputs("\n", log);
     if (rotation > 3) return;
     for (std::size_t i = 0; i < n; ++i) {

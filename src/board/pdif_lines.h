@@ -39,8 +39,7 @@ bool append_char(LineBuffer& line, char ch);
 // to every counter named, wherever the brace stands. A final line without a
 // line feed is still a line; only a file with nothing left gives end_of_file,
 // and so does a line that reading cut short when it found the file changed.
-LineRead read_line(pc::File* file, LineBuffer& line,
-                   std::initializer_list<std::int16_t*> counters = {});
+LineRead read_line(pc::File* file, LineBuffer& line, std::initializer_list<std::int16_t*> counters = {});
 
 // Counts one character's brace into the counters.
 void count_brace(int ch, std::initializer_list<std::int16_t*> counters);

@@ -62,8 +62,7 @@ inline constexpr std::size_t every_value = std::numeric_limits<std::size_t>::max
 // leaves pin_next where it was, any other mode moves it behind the values.
 // With `values` given, exactly that many floats are written: the first
 // tokens, missing ones as 0. False when the store could not grow.
-[[nodiscard]] bool parse_point_list(const char* text, std::int16_t mode,
-                                    std::size_t values = every_value);
+[[nodiscard]] bool parse_point_list(const char* text, std::int16_t mode, std::size_t values = every_value);
 
 // Appends one WireRecord of all tokens of `text` at wire_next and counts it.
 // False, with nothing written or counted, when the store could not grow.

@@ -39,19 +39,25 @@ using Command = void (*)();
 // The command of each code from '0' to 'B', indexed by code - '0'; the
 // codes between '9' and 'A' have none.
 constexpr std::array<Command, 19> command_table = {
-    plotter::stop_motion,   // '0'
-    rails_forward_jog,      // '1'
-    rails_back_jog,         // '2'
-    carriage_right_jog,     // '3'
-    carriage_left_jog,      // '4'
-    exit_program,           // '5'
-    carriage_up_lift,       // '6'
-    carriage_down_lift,     // '7'
-    board::plot_job,        // '8'
-    plotter::carriage_free, // '9'
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // ':' to '@'
-    set_origin,             // 'A'
-    go_to_origin,           // 'B'
+    plotter::stop_motion,    // '0'
+    rails_forward_jog,       // '1'
+    rails_back_jog,          // '2'
+    carriage_right_jog,      // '3'
+    carriage_left_jog,       // '4'
+    exit_program,            // '5'
+    carriage_up_lift,        // '6'
+    carriage_down_lift,      // '7'
+    board::plot_job,         // '8'
+    plotter::carriage_free,  // '9'
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,       // ':' to '@'
+    set_origin,    // 'A'
+    go_to_origin,  // 'B'
 };
 
 }  // namespace

@@ -38,8 +38,8 @@ void clear_screen(int background, int text_colour) {
 // The backdrop fills rows 1 to 24; row 25 stays blank. The 2nd and 5th
 // letters of its title are the Latin small p.
 void show_backdrop() {
-    init_window(screen_window, 1, 1, 78, 22, "Пpогpамма управления плоттером"_cp866, no_items,
-                black, white, black);
+    init_window(screen_window, 1, 1, 78, 22, "Пpогpамма управления плоттером"_cp866, no_items, black, white,
+                black);
     draw_frame(screen_window, 0);
     fill_window(screen_window, fill_light_shade);
 }

@@ -67,9 +67,8 @@ void save_under(Window& window) {
     window.save_buffer = static_cast<std::uint8_t*>(pc::malloc(bytes));
     if (window.save_buffer == nullptr) return;
     std::memset(window.save_buffer, 0, bytes);
-    each_saved_cell(window, [](const std::uint8_t* cell, std::uint8_t* saved) {
-        std::memcpy(saved, cell, 2);
-    });
+    each_saved_cell(window,
+                    [](const std::uint8_t* cell, std::uint8_t* saved) { std::memcpy(saved, cell, 2); });
     paint_shadow(window);
 }
 
@@ -91,8 +90,7 @@ void scroll_items_up(const Window& window) {
 }
 
 void scroll_items_down(const Window& window) {
-    for (int row = window.y + window.height; row >= window.y + 2; --row)
-        copy_inner_row(window, row - 1, row);
+    for (int row = window.y + window.height; row >= window.y + 2; --row) copy_inner_row(window, row - 1, row);
 }
 
 }  // namespace console

@@ -66,9 +66,9 @@ std::uint8_t fill_attribute(const Window& w) {
 
 }  // namespace
 
-void init_window(Window& window, std::int16_t x, std::int16_t y, std::int16_t width,
-                 std::int16_t height, const char* title, const MenuItem* items,
-                 std::int16_t frame_colour, std::int16_t background, std::int16_t text_colour) {
+void init_window(Window& window, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                 const char* title, const MenuItem* items, std::int16_t frame_colour, std::int16_t background,
+                 std::int16_t text_colour) {
     window.x = x;
     window.y = y;
     window.width = width;

@@ -46,9 +46,9 @@ inline constexpr std::int16_t red = 4;
 inline constexpr std::int16_t dark_grey = 8;
 inline constexpr std::int16_t white = 15;
 
-void init_window(Window& window, std::int16_t x, std::int16_t y, std::int16_t width,
-                 std::int16_t height, const char* title, const MenuItem* items,
-                 std::int16_t frame_colour, std::int16_t background, std::int16_t text_colour);
+void init_window(Window& window, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                 const char* title, const MenuItem* items, std::int16_t frame_colour, std::int16_t background,
+                 std::int16_t text_colour);
 
 // Draws the double-line frame with the title in brackets in its bottom
 // border. A non-zero colour replaces frame_colour for good.

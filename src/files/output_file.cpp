@@ -39,8 +39,10 @@ bool OutputFile::drain() {
     while (error_ == 0 && p < end) {
         const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(end - p));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error_ = n < 0 ? errno : EIO;
-        else p += n;
+        if (n <= 0)
+            error_ = n < 0 ? errno : EIO;
+        else
+            p += n;
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return error_ == 0;

@@ -107,7 +107,8 @@ bool replace_file(const std::string& path, const Producer& produce, std::string&
 }
 
 bool replace_file(const std::string& path, std::string_view text, std::string& error) {
-    return replace_file(path, [text](const Writer& write) { write(text); }, error);
+    return replace_file(
+        path, [text](const Writer& write) { write(text); }, error);
 }
 
 }  // namespace files

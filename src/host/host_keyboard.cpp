@@ -22,7 +22,9 @@ std::uint8_t HostKeyboard::read() {
     return key;
 }
 
-void HostKeyboard::add_typed(const KeyBytes& keys) { queued_.insert(queued_.end(), keys.begin(), keys.end()); }
+void HostKeyboard::add_typed(const KeyBytes& keys) {
+    queued_.insert(queued_.end(), keys.begin(), keys.end());
+}
 
 std::uint8_t HostKeyboard::take_hold_key() {
     for (std::size_t i = 0; i < queued_.size(); ++i) {

@@ -3,8 +3,8 @@
 // the host catch up (draw, write the drawing, look at signals).
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 

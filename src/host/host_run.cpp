@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -166,7 +166,8 @@ void HostRun::stop_if_signalled() {
 }
 
 void HostRun::stop_for_signal(int sig) {
-    if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
+    if (TraceFile* trace = files_.trace())
+        trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
     // Only a device that went away leaves a frame half sent here: the rest
     // of it will never come, and the stop frame must not count as its end.
     if (status_.mid_frame()) status_.frame_given_up(now_tick());
@@ -230,8 +231,8 @@ void HostRun::hold_command() {
     const bool lifted = pen_.pen_down() && !line_.line->gone();
     if (lifted) {
         note("host: pen up for the pause");
-        const plotter::EncodedFrame lift =
-            plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
+        const plotter::EncodedFrame lift = plotter::encode_frame(
+            plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
         send_host_motion(*line_.line, clock, &status_, lift, [this] { stop_if_signalled(); });
     }
     if (TraceFile* trace = files_.trace()) trace->flush();
@@ -276,7 +277,8 @@ void HostRun::hold_for_device() {
     const LostFrame lost = assess_lost_frame(in_flight_, device.departure(), device.rx_ready());
     note("held: " + loss_text(lost));
     if (!device.comes_back()) note(not_coming_back_text(device.name()));
-    tell_headless("serial device " + device.name() + " went away: " + loss_text(lost) + "; held until it is back");
+    tell_headless("serial device " + device.name() + " went away: " + loss_text(lost) +
+                  "; held until it is back");
     if (TraceFile* trace = files_.trace()) trace->flush();
     next_reopen_us_ = 0;
     bool back = false;

@@ -20,20 +20,20 @@
 #include <vector>
 
 #include "host/dry_run.h"
+#include "host/frame_in_flight.h"
 #include "host/host_keyboard.h"
 #include "host/keys.h"
 #include "host/link_fan_out.h"
-#include "host/frame_in_flight.h"
 #include "host/link_status.h"
 #include "host/lost_frame.h"
 #include "host/options.h"
 #include "host/pen_watch.h"
-#include "host/run_hold.h"
 #include "host/run_files.h"
+#include "host/run_hold.h"
 #include "host/run_line.h"
 #include "host/run_reports.h"
-#include "host/sim_line.h"
 #include "host/run_view.h"
+#include "host/sim_line.h"
 #include "host/status_throttle.h"
 #include "pc/machine.h"
 #include "sim/controller.h"
@@ -140,8 +140,8 @@ private:
     LinkFanOut behind_status_;  // told of the link after the status
     LinkStatus status_{&behind_status_};
     RunReports reports_;
-    std::string alert_;                // the newest, shown to the operator until the end
-    std::vector<std::string> told_;    // every message told, once each, oldest first
+    std::string alert_;              // the newest, shown to the operator until the end
+    std::vector<std::string> told_;  // every message told, once each, oldest first
     bool output_failed_ = false;
     std::size_t write_faults_seen_ = 0;  // of the machine's
     std::uint32_t drawn_tick_ = UINT32_MAX;
@@ -151,8 +151,8 @@ private:
     FrameInFlight in_flight_;
     std::uint64_t next_reopen_us_ = 0;  // monotonic, while the device is away
     bool end_at_frame_start_ = false;   // the command ends before its next frame
-    std::optional<RunHold> hold_;  // once the line and its clock are there
-    bool in_command_ = false;      // a menu choice is being carried out
+    std::optional<RunHold> hold_;       // once the line and its clock are there
+    bool in_command_ = false;           // a menu choice is being carried out
     bool pause_asked_ = false;
     std::size_t next_timed_key_ = 0;
     pc::Machine machine_;

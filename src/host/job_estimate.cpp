@@ -66,10 +66,10 @@ std::string duration_text(std::uint32_t ticks) {
     const std::uint64_t seconds = std::uint64_t{ticks} * 10 / ticks_per_ten_seconds;
     if (seconds >= 3600)
         return base::format("%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                          static_cast<unsigned long long>(seconds / 60 % 60),
-                          static_cast<unsigned long long>(seconds % 60));
+                            static_cast<unsigned long long>(seconds / 60 % 60),
+                            static_cast<unsigned long long>(seconds % 60));
     return base::format("%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
-                      static_cast<unsigned long long>(seconds % 60));
+                        static_cast<unsigned long long>(seconds % 60));
 }
 
 }  // namespace host

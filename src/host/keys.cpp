@@ -92,7 +92,8 @@ bool parse_key(std::string_view item, KeyBytes& out, std::string& error) {
 
 // "space@120": Space once 120 frames have gone out. Only the keys the host
 // takes during a command can be timed.
-bool parse_timed_key(std::string_view item, std::size_t at, std::vector<TimedKey>& timed, std::string& error) {
+bool parse_timed_key(std::string_view item, std::size_t at, std::vector<TimedKey>& timed,
+                     std::string& error) {
     const std::string_view name = item.substr(0, at);
     const std::string_view count = item.substr(at + 1);
     const std::uint8_t byte = same_name(name, "space") ? hold_continue_key

@@ -53,7 +53,8 @@ bool own_terminal(dev_t device) {
 
 bool is_pseudo_terminal(const struct stat& st) {
     const unsigned major_number = major(st.st_rdev);
-    return S_ISCHR(st.st_mode) && major_number >= first_pty_slave_major && major_number <= last_pty_slave_major;
+    return S_ISCHR(st.st_mode) && major_number >= first_pty_slave_major &&
+           major_number <= last_pty_slave_major;
 }
 
 std::string why_not_a_plotter_line(const struct stat& st, const std::string& path) {
@@ -68,8 +69,9 @@ std::string why_not_a_plotter_line(const struct stat& st, const std::string& pat
     if (major_number == virtual_console_major && minor_number < virtual_console_minors)
         return device + " is a virtual console, not a line to the plotter";
     if (major_number == tty_aux_major && minor_number == ptmx_minor)
-        return device + " makes a new pseudo-terminal with nothing at its far end; "
-                        "give the far end's device (the /dev/pts/N that plotter-sim prints)";
+        return device +
+               " makes a new pseudo-terminal with nothing at its far end; "
+               "give the far end's device (the /dev/pts/N that plotter-sim prints)";
     return {};
 }
 

@@ -10,9 +10,10 @@ static_assert(plotter::frame_size == sim::frame_size);
 
 std::string frame_name(const FrameInFlight& f) {
     std::string name = "frame " + std::to_string(f.number()) + (f.in_job() ? " of the job" : "");
-    const std::string decoded = f.whole() ? sim::describe_frame(std::span<const std::uint8_t, sim::frame_size>(
-                                                f.bytes().data(), sim::frame_size))
-                                          : sim::describe_frame_head(f.bytes());
+    const std::string decoded = f.whole()
+                                    ? sim::describe_frame(std::span<const std::uint8_t, sim::frame_size>(
+                                          f.bytes().data(), sim::frame_size))
+                                    : sim::describe_frame_head(f.bytes());
     return decoded.empty() ? name : name + " (" + decoded + ")";
 }
 
@@ -23,23 +24,39 @@ std::string brief_decoding(std::span<const std::uint8_t> bytes) {
     if (bytes.size() <= command_at) return {};
     std::string word;
     switch (bytes[command_at]) {
-        case sim::cmd_rails_forward: word = "F"; break;
-        case sim::cmd_rails_back: word = "B"; break;
-        case sim::cmd_carriage_left: word = "L"; break;
-        case sim::cmd_carriage_right: word = "R"; break;
-        case sim::cmd_carriage_down: word = "down"; break;
-        case sim::cmd_carriage_up: word = "up"; break;
-        case sim::cmd_carriage_free: return "free";
+        case sim::cmd_rails_forward:
+            word = "F";
+            break;
+        case sim::cmd_rails_back:
+            word = "B";
+            break;
+        case sim::cmd_carriage_left:
+            word = "L";
+            break;
+        case sim::cmd_carriage_right:
+            word = "R";
+            break;
+        case sim::cmd_carriage_down:
+            word = "down";
+            break;
+        case sim::cmd_carriage_up:
+            word = "up";
+            break;
+        case sim::cmd_carriage_free:
+            return "free";
         case sim::cmd_stop_start:
             return bytes.size() <= flag_at ? "stop/start" : bytes[flag_at] == 1 ? "start" : "stop";
-        default: return "?";
+        default:
+            return "?";
     }
     if (bytes.size() <= count_high_at) return word;
     const auto count = static_cast<std::int16_t>((unsigned{bytes[count_high_at]} << 8) | bytes[flag_at]);
     return word + " " + std::to_string(count);
 }
 
-std::string bytes_text(std::size_t n) { return std::to_string(n) + " of " + std::to_string(plotter::frame_size) + " bytes"; }
+std::string bytes_text(std::size_t n) {
+    return std::to_string(n) + " of " + std::to_string(plotter::frame_size) + " bytes";
+}
 
 }  // namespace
 
@@ -58,9 +75,12 @@ LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool ans
     if (!f.whole() || !d.all_left()) {
         lost.recovery = Recovery::resend;
         lost.resend.assign(f.bytes().begin(), f.bytes().end());
-        lost.fate = "was cut off after " + bytes_text(written) +
-                    (written == f.bytes().size() && !d.queue_drained ? " (not all of them had left the machine)" : "");
-        lost.brief_fate = "cut off at " + std::to_string(written) + "/" + std::to_string(plotter::frame_size) + " bytes";
+        lost.fate =
+            "was cut off after " + bytes_text(written) +
+            (written == f.bytes().size() && !d.queue_drained ? " (not all of them had left the machine)"
+                                                             : "");
+        lost.brief_fate =
+            "cut off at " + std::to_string(written) + "/" + std::to_string(plotter::frame_size) + " bytes";
         return lost;
     }
     if (f.awaiting_reply() && !answer_in_line) {
@@ -103,7 +123,8 @@ std::string going_on_text(const LostFrame& lost) {
 }
 
 std::string gone_notice(const LostFrame& lost) {
-    return "line gone: " + (lost.brief_frame.empty() ? lost.brief_fate : lost.brief_frame + " " + lost.brief_fate);
+    return "line gone: " +
+           (lost.brief_frame.empty() ? lost.brief_fate : lost.brief_frame + " " + lost.brief_fate);
 }
 
 std::string back_notice(const LostFrame& lost) {

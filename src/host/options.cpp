@@ -52,8 +52,7 @@ std::string set_board(Options& o, const std::string& file) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         return "--board: '" + file + "' is a folder, not a board file";
-    if (!std::filesystem::is_regular_file(file, ec))
-        return "--board: '" + file + "' is not a plain file";
+    if (!std::filesystem::is_regular_file(file, ec)) return "--board: '" + file + "' is not a plain file";
     o.board = file;
     return {};
 }
@@ -190,8 +189,9 @@ std::vector<cli::OptionHelp> option_help() { return cli::option_help(table); }
 std::vector<cli::ExitStatusHelp> exit_status_help() {
     const std::string signal_base = std::to_string(exit_signal_base);
     return {
-        {std::to_string(exit_success), "after the menu's exit command, and after --help, --version and "
-                                       "--list-ports"},
+        {std::to_string(exit_success),
+         "after the menu's exit command, and after --help, --version and "
+         "--list-ports"},
         {std::to_string(exit_failure),
          "an internal error ended the run (the plotter was sent the stop frame)"},
         {std::to_string(exit_usage),

@@ -39,8 +39,8 @@ struct Options {
     std::string serial = default_serial;
     std::string trace;
     bool headless = false;
-    bool no_view = false;  // no picture of the plot beside the screen
-    std::vector<std::uint8_t> keys;  // PC key bytes typed after start-up
+    bool no_view = false;              // no picture of the plot beside the screen
+    std::vector<std::uint8_t> keys;    // PC key bytes typed after start-up
     std::vector<TimedKey> timed_keys;  // pressed while a command runs
     std::string screen;
     bool simulate = false;

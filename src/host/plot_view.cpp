@@ -151,13 +151,15 @@ PlotPicture render_plot(const ViewDrawing& drawing, int cols, int rows, CellFont
 
     DotCanvas dots(dots_x, dots_y);
     for (const ViewSegment& seg : drawing.segments)
-        dots.line(dot_x(seg.from.x, s), dot_y(seg.from.y, s), dot_x(seg.to.x, s), dot_y(seg.to.y, s), seg.ink);
+        dots.line(dot_x(seg.from.x, s), dot_y(seg.from.y, s), dot_x(seg.to.x, s), dot_y(seg.to.y, s),
+                  seg.ink);
     if (drawing.pen) dots.plot(dot_x(drawing.pen->x, s), dot_y(drawing.pen->y, s), Ink::pen);
 
     for (int row = 0; row < picture.grid.rows; ++row)
         for (int col = 0; col < picture.grid.cols; ++col)
-            picture.grid.at(col, row) = font == CellFont::braille ? braille_cell(dots, col * across, row * down)
-                                                                  : half_block_cell(dots, col * across, row * down);
+            picture.grid.at(col, row) = font == CellFont::braille
+                                            ? braille_cell(dots, col * across, row * down)
+                                            : half_block_cell(dots, col * across, row * down);
     return picture;
 }
 

@@ -38,12 +38,12 @@ int dots_down(CellFont font);
 // How steps map to dots: dot = offset + (steps - low) * num / den, rounded
 // to the nearest, with dot rows counted downwards from the top.
 struct PlotScale {
-    sim::Point low;            // the drawing's lowest x and y
-    sim::Point high;           // and highest
-    std::int64_t num = 1;      // dots per step, as a fraction
+    sim::Point low;        // the drawing's lowest x and y
+    sim::Point high;       // and highest
+    std::int64_t num = 1;  // dots per step, as a fraction
     std::int64_t den = 1;
-    std::int64_t left = 0;     // dot column of x = low.x
-    std::int64_t bottom = 0;   // dot row of y = low.y
+    std::int64_t left = 0;    // dot column of x = low.x
+    std::int64_t bottom = 0;  // dot row of y = low.y
 };
 
 // The scale that fits `drawing` into `dots_x` x `dots_y` dots, centred;

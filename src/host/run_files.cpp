@@ -80,7 +80,8 @@ namespace {
 std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + c.stats().bad_frames; }
 }  // namespace
 
-bool DrawingFile::write(const sim::Controller& c, std::string& error, const std::vector<sim::Segment>& planned) {
+bool DrawingFile::write(const sim::Controller& c, std::string& error,
+                        const std::vector<sim::Segment>& planned) {
     frames_written_ = frames_seen(c);
     return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned);
 }

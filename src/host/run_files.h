@@ -58,7 +58,8 @@ public:
 
     // False, with `error` set, when the file cannot be written.
     // `planned`: the strokes still to come, drawn faint under the rest.
-    bool write(const sim::Controller& controller, std::string& error, const std::vector<sim::Segment>& planned = {});
+    bool write(const sim::Controller& controller, std::string& error,
+               const std::vector<sim::Segment>& planned = {});
     // Writes it only if the controller has taken a frame since the last write.
     bool write_if_changed(const sim::Controller& controller, std::string& error,
                           const std::vector<sim::Segment>& planned = {});

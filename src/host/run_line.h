@@ -9,8 +9,8 @@
 
 #include "host/held_clock.h"
 #include "host/host_line.h"
-#include "host/serial_device.h"
 #include "host/options.h"
+#include "host/serial_device.h"
 #include "host/sim_line.h"
 #include "pc/clock.h"
 #include "sim/controller.h"
@@ -22,7 +22,7 @@ struct RunLine {
     // goes by it too.
     std::unique_ptr<HeldClock> clock;
     std::unique_ptr<HostLine> line;
-    SimLine* sim = nullptr;  // the line, when it is the simulated plotter
+    SimLine* sim = nullptr;          // the line, when it is the simulated plotter
     SerialDevice* device = nullptr;  // the line, when it is a serial device
 };
 

@@ -22,7 +22,8 @@ void set_up_drives(pc::DosDrives& drives, const Options& options) {
     const std::filesystem::path here = std::filesystem::current_path();
     drives.map_drive('D', here);
     drives.set_current(here);
-    for (const DriveMapping& d : options.drives) drives.map_drive(d.letter, std::filesystem::absolute(d.folder));
+    for (const DriveMapping& d : options.drives)
+        drives.map_drive(d.letter, std::filesystem::absolute(d.folder));
     if (!options.board.empty()) drives.redirect(board::board_file, std::filesystem::absolute(options.board));
 }
 

@@ -206,7 +206,8 @@ std::string not_coming_back_text(const std::string& path) {
            "again (a link to it is)";
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock, std::string& error) {
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock,
+                                                 std::string& error) {
     std::unique_ptr<SerialDevice> device(new SerialDevice(path, clock));
     error = device->claim_path();
     if (!error.empty()) return nullptr;
@@ -220,8 +221,10 @@ std::string SerialDevice::claim_path() {
     // /dev/serial/by-id/...), so that every name of it meets the same lock.
     char real[PATH_MAX];
     struct stat st {};
-    if (::realpath(path_.c_str(), real) == nullptr || ::stat(real, &st) != 0) return failure("cannot open", path_);
-    std::string error = S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
+    if (::realpath(path_.c_str(), real) == nullptr || ::stat(real, &st) != 0)
+        return failure("cannot open", path_);
+    std::string error =
+        S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
     if (!error.empty()) return error;
     std::string lock_file;
     if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
@@ -282,7 +285,8 @@ void SerialDevice::check_node(bool at_once) {
     if (!at_once && now - node_checked_us_ < node_check_interval_us) return;
     node_checked_us_ = now;
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : st.st_rdev != node_) mark_gone();
+    if (::stat(path_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : st.st_rdev != node_)
+        mark_gone();
 }
 
 SerialDevice::~SerialDevice() { close(); }

@@ -117,7 +117,7 @@ private:
     std::uint64_t node_checked_us_ = 0;
     Presence presence_ = Presence::present;
     Departure departure_;
-    bool queue_drained_ = true;  // the kernel held none of our bytes when last asked
+    bool queue_drained_ = true;       // the kernel held none of our bytes when last asked
     std::uint64_t byte_time_us_ = 0;  // 0 until the line has a baud rate
     std::uint64_t wire_free_us_ = 0;  // when the last byte written has gone out
     std::optional<pc::LineSettings> applied_;

@@ -32,7 +32,8 @@ bool terminal_describes_screen(std::string& error) {
     if (!addressing) return refuse("it has no cursor addressing (cup)");
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    if (std::wcrtomb(bytes, static_cast<wchar_t>(pc::cp866_glyph(0xCD)), &state) == static_cast<std::size_t>(-1))
+    if (std::wcrtomb(bytes, static_cast<wchar_t>(pc::cp866_glyph(0xCD)), &state) ==
+        static_cast<std::size_t>(-1))
         return refuse("the locale cannot encode line-drawing characters (a UTF-8 locale is needed)");
     return true;
 }

@@ -16,8 +16,7 @@
 namespace host {
 
 // What the host says when the board file changed under the plot job.
-inline constexpr const char* board_changed_text =
-    "board file changed while the job read it; the job stopped";
+inline constexpr const char* board_changed_text = "board file changed while the job read it; the job stopped";
 
 class TraceFile : public pc::LinkObserver {
 public:

@@ -4,12 +4,17 @@ namespace host {
 
 std::uint8_t ink_attribute(Ink ink) {
     switch (ink) {
-        case Ink::travel: return 0x01;   // blue on black
-        case Ink::planned: return 0x08;  // dark grey
-        case Ink::drawn: return 0x0E;    // yellow
-        case Ink::pen: return 0x0C;      // light red
+        case Ink::travel:
+            return 0x01;  // blue on black
+        case Ink::planned:
+            return 0x08;  // dark grey
+        case Ink::drawn:
+            return 0x0E;  // yellow
+        case Ink::pen:
+            return 0x0C;  // light red
         case Ink::none:
-        case Ink::frame: break;
+        case Ink::frame:
+            break;
     }
     return 0x07;  // light grey
 }

@@ -37,7 +37,8 @@ void put_scale(CellGrid& grid, const std::optional<PlotScale>& scale, CellFont f
     if (!scale) return;
     const int row = grid.rows - 1;
     std::string left;
-    if (const auto bar = scale_bar(*scale, font, (grid.cols - extra_cols) / bar_share)) left = scale_bar_text(*bar);
+    if (const auto bar = scale_bar(*scale, font, (grid.cols - extra_cols) / bar_share))
+        left = scale_bar_text(*bar);
     const std::string right = extent_text(*scale);
     if (cells_of(left) <= grid.cols) put_text(grid, 0, row, left, Ink::frame);
     const int right_at = grid.cols - cells_of(right);
@@ -76,7 +77,8 @@ CellGrid frame_view(const ViewDrawing& drawing, int cols, int rows, CellFont fon
     if (cols < extra_cols + 1 || rows < extra_rows + 1) return grid;
     const PlotPicture picture = render_plot(drawing, cols - extra_cols, rows - extra_rows, font);
     for (int row = 0; row < picture.grid.rows; ++row)
-        for (int col = 0; col < picture.grid.cols; ++col) grid.at(col + 1, row + 1) = picture.grid.at(col, row);
+        for (int col = 0; col < picture.grid.cols; ++col)
+            grid.at(col + 1, row + 1) = picture.grid.at(col, row);
     put_frame(grid, rows - 2);
     put_scale(grid, picture.scale, font);
     return grid;

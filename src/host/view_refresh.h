@@ -26,7 +26,8 @@ public:
     // terminal has no room for it, and nothing is drawn). A new area, or
     // one after invalidate(), is drawn whole at once; a change of the model
     // waits until the interval since the last render has passed.
-    std::vector<CellRun> update(const PlotModel& model, const std::optional<ViewArea>& area, std::uint64_t now_ms);
+    std::vector<CellRun> update(const PlotModel& model, const std::optional<ViewArea>& area,
+                                std::uint64_t now_ms);
     // The least time between two renders from now on.
     void set_interval_ms(std::uint64_t interval_ms) { interval_ms_ = interval_ms; }
     // The terminal was cleared: everything is drawn again at the next update.

@@ -10,15 +10,16 @@ namespace host {
 namespace {
 
 attr_t attributes_of(const InkStyle& style) {
-    return (style.cell.bold ? A_BOLD : 0) | (style.cell.blink ? A_BLINK : 0) | (style.cell.reverse ? A_REVERSE : 0) |
-           (style.dim ? A_DIM : 0);
+    return (style.cell.bold ? A_BOLD : 0) | (style.cell.blink ? A_BLINK : 0) |
+           (style.cell.reverse ? A_REVERSE : 0) | (style.dim ? A_DIM : 0);
 }
 
 void draw_cell(int row, int col, const ViewCell& cell, ColourMode mode) {
     const InkStyle style = ink_style(cell.ink, mode);
     const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
     cchar_t drawn;
-    setcchar(&drawn, text, attributes_of(style), colour_pair(style.cell.foreground, style.cell.background), nullptr);
+    setcchar(&drawn, text, attributes_of(style), colour_pair(style.cell.foreground, style.cell.background),
+             nullptr);
     mvadd_wch(row, col, &drawn);  // ERR in the bottom-right corner, but drawn
 }
 

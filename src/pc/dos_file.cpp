@@ -66,7 +66,8 @@ bool refill(File& file) {
     FileIdentity now;
     const bool same = identity_of(fd, now) && now == file.opened;
     if (got > 0 && same) {
-        if (file.taken / bytes_between_turns != (file.taken + static_cast<std::uint64_t>(got)) / bytes_between_turns)
+        if (file.taken / bytes_between_turns !=
+            (file.taken + static_cast<std::uint64_t>(got)) / bytes_between_turns)
             busy_turn();
         file.taken += static_cast<std::uint64_t>(got);
         file.chunk.resize(static_cast<std::size_t>(got));

@@ -26,8 +26,8 @@ struct FileIdentity {
 // mode: "r"/"rt" to read, "w"/"wt" to create or empty and write, "a" to append.
 File* fopen(const char* path, const char* mode);
 int fclose(File* file);
-int fgetc(File* file);              // the next byte, or -1 at the end
-int feof(File* file);               // set once a read has met the end
+int fgetc(File* file);  // the next byte, or -1 at the end
+int feof(File* file);   // set once a read has met the end
 int fputc(int ch, File* file);
 int fputs(const char* text, File* file);
 int fprintf(File* file, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -16,7 +16,6 @@ struct alignas(std::max_align_t) Heap::Header {
     Header* next;
 };
 
-
 Heap::~Heap() {
     while (first_) {
         Header* h = first_;
@@ -33,8 +32,10 @@ void Heap::link(Header* h) {
 }
 
 void Heap::unlink(Header* h) {
-    if (h->prev) h->prev->next = h->next;
-    else first_ = h->next;
+    if (h->prev)
+        h->prev->next = h->next;
+    else
+        first_ = h->next;
     if (h->next) h->next->prev = h->prev;
 }
 

@@ -16,7 +16,7 @@ public:
     // program's memory does when it ends (a run ended by Halt, say).
     ~Heap();
 
-    void* allocate(std::size_t bytes);   // nullptr when the limit is reached
+    void* allocate(std::size_t bytes);  // nullptr when the limit is reached
     void* reallocate(void* block, std::size_t bytes);
     void release(void* block);
 

@@ -39,7 +39,7 @@ struct Machine {
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;
     LinkObserver* observer = nullptr;
-    std::vector<PortAccess>* port_log = nullptr;   // records every port access
+    std::vector<PortAccess>* port_log = nullptr;  // records every port access
     // Writes of the program's files that failed, oldest first, once a file.
     std::vector<WriteFault> write_faults;
     // Called on every idle turn and pause, before waiting: the host redraws

@@ -8,9 +8,9 @@
 namespace pc {
 
 struct LineSettings {
-    unsigned baud = 0;        // 0 until a divisor has been set
+    unsigned baud = 0;  // 0 until a divisor has been set
     int data_bits = 5;
-    char parity = 'N';        // 'N', 'O', 'E', 'M' or 'S'
+    char parity = 'N';  // 'N', 'O', 'E', 'M' or 'S'
     int stop_bits = 1;
     bool break_on = false;
     bool dtr = false;
@@ -25,9 +25,9 @@ public:
     virtual ~SerialLine() = default;
 
     virtual void configure(const LineSettings&) {}
-    virtual bool rx_ready() = 0;            // a received byte is waiting
-    virtual std::uint8_t rx() = 0;          // takes it; 0 when none is waiting
-    virtual bool tx_ready() = 0;            // the line can take a byte now
+    virtual bool rx_ready() = 0;    // a received byte is waiting
+    virtual std::uint8_t rx() = 0;  // takes it; 0 when none is waiting
+    virtual bool tx_ready() = 0;    // the line can take a byte now
     virtual void tx(std::uint8_t byte) = 0;
 
     // The machine time (microseconds) at which rx_ready or tx_ready may turn

@@ -48,16 +48,23 @@ void TextScreen::put_plain(std::uint8_t ch) { put(ch, false); }
 
 void TextScreen::put(std::uint8_t ch, bool coloured) {
     switch (ch) {
-    case '\r': col_ = 1; break;
-    case '\n': line_feed(); break;
-    case '\a': break;
-    case '\b': if (col_ > 1) --col_; break;
-    default: {
-        int at = (row_ - 1) * row_bytes + (col_ - 1) * 2;
-        cells_[at] = ch;
-        if (coloured) cells_[at + 1] = attr_;
-        advance();
-    }
+        case '\r':
+            col_ = 1;
+            break;
+        case '\n':
+            line_feed();
+            break;
+        case '\a':
+            break;
+        case '\b':
+            if (col_ > 1) --col_;
+            break;
+        default: {
+            int at = (row_ - 1) * row_bytes + (col_ - 1) * 2;
+            cells_[at] = ch;
+            if (coloured) cells_[at + 1] = attr_;
+            advance();
+        }
     }
     ++generation_;
 }

@@ -29,7 +29,7 @@ public:
     void set_background(int colour);
     std::uint8_t attribute() const { return attr_; }
 
-    void clear();                      // spaces in the current attribute, cursor home
+    void clear();                        // spaces in the current attribute, cursor home
     void move_cursor(int col, int row);  // 1-based; off-screen positions are ignored
     int cursor_col() const { return col_; }
     int cursor_row() const { return row_; }

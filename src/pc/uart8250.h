@@ -17,7 +17,7 @@ public:
     void attach(SerialLine* line) { line_ = line; }
     SerialLine* line() const { return line_; }
 
-    std::uint8_t read(int reg);        // reg = port - base, 0..7
+    std::uint8_t read(int reg);  // reg = port - base, 0..7
     void write(int reg, std::uint8_t value);
 
     LineSettings settings() const;

@@ -161,7 +161,9 @@ void carriage_right(std::int16_t count, std::uint8_t speed_byte) {
     pos_x = wrapped(pos_x + count);
 }
 
-void carriage_down(std::int16_t count, std::uint8_t speed_byte) { run_motion(down_command, count, speed_byte); }
+void carriage_down(std::int16_t count, std::uint8_t speed_byte) {
+    run_motion(down_command, count, speed_byte);
+}
 
 void carriage_up(std::int16_t count, std::uint8_t speed_byte) { run_motion(up_command, count, speed_byte); }
 

@@ -47,8 +47,8 @@ StepSizes step_sizes(std::int16_t x, std::int16_t y) {
 
 // Moves one axis by `step` towards `target` when that step stays within the
 // distance left, so that no cycle carries an axis past its target.
-bool step_towards(std::int16_t target, std::int16_t position, std::int16_t step,
-                  AxisCommand backward, AxisCommand forward) {
+bool step_towards(std::int16_t target, std::int16_t position, std::int16_t step, AxisCommand backward,
+                  AxisCommand forward) {
     const int left = target - position;
     if (left < 0 && step <= -left) {
         backward(step, speed);

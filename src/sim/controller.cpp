@@ -35,13 +35,27 @@ std::uint64_t later(std::uint64_t at_us, std::uint64_t after_us) {
 PenState pen_after(const Frame& frame, PenState pen) {
     const std::int16_t count = frame_count(frame);
     switch (frame[2]) {
-    case cmd_rails_forward: pen.position.y += count; break;
-    case cmd_rails_back: pen.position.y -= count; break;
-    case cmd_carriage_left: pen.position.x -= count; break;
-    case cmd_carriage_right: pen.position.x += count; break;
-    case cmd_carriage_down: pen.height = std::max<std::int64_t>(0, pen.height - count); break;
-    case cmd_carriage_up: pen.height = std::max<std::int64_t>(0, pen.height + count); break;
-    case cmd_carriage_free: pen.height = 0; break;
+        case cmd_rails_forward:
+            pen.position.y += count;
+            break;
+        case cmd_rails_back:
+            pen.position.y -= count;
+            break;
+        case cmd_carriage_left:
+            pen.position.x -= count;
+            break;
+        case cmd_carriage_right:
+            pen.position.x += count;
+            break;
+        case cmd_carriage_down:
+            pen.height = std::max<std::int64_t>(0, pen.height - count);
+            break;
+        case cmd_carriage_up:
+            pen.height = std::max<std::int64_t>(0, pen.height + count);
+            break;
+        case cmd_carriage_free:
+            pen.height = 0;
+            break;
     }
     return pen;
 }
@@ -62,9 +76,12 @@ std::optional<ReceivedFrame> Controller::receive(std::uint8_t byte, std::uint64_
 void Controller::act(const Frame& frame, std::uint64_t now_us) {
     chatter_armed_ = settings_.chatter_after_us > 0;
     const std::uint8_t command = frame[2];
-    if (is_motion_command(command)) run_motion(frame, now_us);
-    else if (command == cmd_carriage_free) stats_.pen_height = 0;
-    else if (command != cmd_stop_start) ++stats_.unknown_frames;
+    if (is_motion_command(command))
+        run_motion(frame, now_us);
+    else if (command == cmd_carriage_free)
+        stats_.pen_height = 0;
+    else if (command != cmd_stop_start)
+        ++stats_.unknown_frames;
     // Stop and start leave the pen and the drawing as they are.
 }
 
@@ -91,8 +108,10 @@ void Controller::move_pen(Point to) {
     const bool drawn = stats_.pen_height == 0;
     const auto length =
         static_cast<std::uint64_t>(std::abs(to.x - stats_.position.x) + std::abs(to.y - stats_.position.y));
-    if (settings_.keep == Keep::every_move) drawing_.segments.push_back({stats_.position, to, drawn});
-    else if (settings_.keep == Keep::strokes) drawing_.strokes.add(stats_.position, to, drawn);
+    if (settings_.keep == Keep::every_move)
+        drawing_.segments.push_back({stats_.position, to, drawn});
+    else if (settings_.keep == Keep::strokes)
+        drawing_.strokes.add(stats_.position, to, drawn);
     if (drawn) {
         ++stats_.segments_drawn;
         stats_.drawn_length += length;

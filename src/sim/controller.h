@@ -31,9 +31,9 @@ enum class Keep {
 };
 
 struct Settings {
-    double step_rate = 0;             // steps per second; 0 = every motion done at once
-    bool answer = true;               // false: never answer (to test time-outs)
-    int answers_per_frame = 1;        // 2: answers twice (misbehaving controller)
+    double step_rate = 0;       // steps per second; 0 = every motion done at once
+    bool answer = true;         // false: never answer (to test time-outs)
+    int answers_per_frame = 1;  // 2: answers twice (misbehaving controller)
     std::uint8_t answer_byte = 0x06;
     // Unsolicited byte sent once after this much quiet following a command;
     // 0 = never. Stands for a controller that chatters between commands.
@@ -63,19 +63,19 @@ struct Drawing {
 };
 
 struct Stats {
-    std::uint64_t frames = 0;           // frames with a good checksum
+    std::uint64_t frames = 0;  // frames with a good checksum
     std::uint64_t bad_frames = 0;
-    std::uint64_t skipped_bytes = 0;    // bytes in no good frame
+    std::uint64_t skipped_bytes = 0;  // bytes in no good frame
     std::uint64_t motion_frames = 0;
-    std::uint64_t unknown_frames = 0;   // good checksum, unknown command
-    std::uint64_t replies_sent = 0;     // answer bytes taken
-    std::uint64_t chatter_sent = 0;     // unsolicited bytes taken
-    std::uint64_t drawn_length = 0;     // steps moved with the pen on the paper
-    std::uint64_t travel_length = 0;    // steps moved with the pen raised
+    std::uint64_t unknown_frames = 0;  // good checksum, unknown command
+    std::uint64_t replies_sent = 0;    // answer bytes taken
+    std::uint64_t chatter_sent = 0;    // unsolicited bytes taken
+    std::uint64_t drawn_length = 0;    // steps moved with the pen on the paper
+    std::uint64_t travel_length = 0;   // steps moved with the pen raised
     std::uint64_t segments_drawn = 0;
     std::uint64_t segments_travelled = 0;
     std::int64_t pen_height = initial_pen_height;  // 0 = on the paper
-    Point position;                     // after every motion received so far
+    Point position;                                // after every motion received so far
 };
 
 // The pen as the frames move it: where it stands and how high the carriage
@@ -99,8 +99,8 @@ public:
     // so that a caller can keep a trace.
     std::optional<ReceivedFrame> receive(std::uint8_t byte, std::uint64_t now_us);
     bool reply_ready(std::uint64_t now_us) const;
-    std::uint8_t take_reply();                 // precondition: reply_ready
-    std::uint64_t next_reply_us() const;       // UINT64_MAX when nothing is due
+    std::uint8_t take_reply();            // precondition: reply_ready
+    std::uint64_t next_reply_us() const;  // UINT64_MAX when nothing is due
 
     const Drawing& drawing() const { return drawing_; }
     const Stats& stats() const { return stats_; }

@@ -12,13 +12,20 @@ constexpr std::uint8_t header_z = 'Z';
 
 const char* motion_name(std::uint8_t command) {
     switch (command) {
-    case cmd_rails_forward: return "rails_forward";
-    case cmd_rails_back: return "rails_back";
-    case cmd_carriage_left: return "carriage_left";
-    case cmd_carriage_right: return "carriage_right";
-    case cmd_carriage_down: return "carriage_down";
-    case cmd_carriage_up: return "carriage_up";
-    default: return nullptr;
+        case cmd_rails_forward:
+            return "rails_forward";
+        case cmd_rails_back:
+            return "rails_back";
+        case cmd_carriage_left:
+            return "carriage_left";
+        case cmd_carriage_right:
+            return "carriage_right";
+        case cmd_carriage_down:
+            return "carriage_down";
+        case cmd_carriage_up:
+            return "carriage_up";
+        default:
+            return nullptr;
     }
 }
 
@@ -83,8 +90,10 @@ std::string describe_frame_head(std::span<const std::uint8_t> head) {
 
 std::optional<ReceivedFrame> FrameDecoder::feed(std::uint8_t byte) {
     if (held_ == 0) {
-        if (byte == header_a) buffer_[held_++] = byte;
-        else ++counts_.skipped_bytes;
+        if (byte == header_a)
+            buffer_[held_++] = byte;
+        else
+            ++counts_.skipped_bytes;
         return std::nullopt;
     }
     if (held_ == 1 && byte != header_z) {
@@ -120,8 +129,7 @@ void FrameDecoder::resync_after_bad_window() {
         ++start;
     }
     counts_.skipped_bytes += start;
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start), buffer_.end(),
-              buffer_.begin());
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(start), buffer_.end(), buffer_.begin());
     held_ = frame_size - start;
 }
 

@@ -9,7 +9,7 @@
 namespace sim {
 
 struct Garbler {
-    unsigned every = 0;          // 0: nothing is corrupted
+    unsigned every = 0;  // 0: nothing is corrupted
     std::uint64_t frames_seen = 0;
 };
 

@@ -1,12 +1,12 @@
 // plotter-sim: a simulated plotter controller served on a pseudo-terminal.
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <cstdio>
-#include <string>
-#include <vector>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/output_file.h"
 #include "files/output_identity.h"
@@ -62,21 +62,18 @@ int open_signal_fd() {
 
 std::string stats_line(const sim::Stats& s) {
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "%llu frames, %llu bad, %llu bytes skipped, %llu motions, %llu answers, "
-                  "%llu chatter; drawn %llu steps in %llu segments, travel %llu steps in %llu moves; "
-                  "pen at (%lld, %lld), %s",
-                  static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
-                  static_cast<unsigned long long>(s.skipped_bytes),
-                  static_cast<unsigned long long>(s.motion_frames),
-                  static_cast<unsigned long long>(s.replies_sent),
-                  static_cast<unsigned long long>(s.chatter_sent),
-                  static_cast<unsigned long long>(s.drawn_length),
-                  static_cast<unsigned long long>(s.segments_drawn),
-                  static_cast<unsigned long long>(s.travel_length),
-                  static_cast<unsigned long long>(s.segments_travelled),
-                  static_cast<long long>(s.position.x), static_cast<long long>(s.position.y),
-                  s.pen_height == 0 ? "on the paper" : "raised");
+    std::snprintf(
+        text, sizeof text,
+        "%llu frames, %llu bad, %llu bytes skipped, %llu motions, %llu answers, "
+        "%llu chatter; drawn %llu steps in %llu segments, travel %llu steps in %llu moves; "
+        "pen at (%lld, %lld), %s",
+        static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
+        static_cast<unsigned long long>(s.skipped_bytes), static_cast<unsigned long long>(s.motion_frames),
+        static_cast<unsigned long long>(s.replies_sent), static_cast<unsigned long long>(s.chatter_sent),
+        static_cast<unsigned long long>(s.drawn_length), static_cast<unsigned long long>(s.segments_drawn),
+        static_cast<unsigned long long>(s.travel_length),
+        static_cast<unsigned long long>(s.segments_travelled), static_cast<long long>(s.position.x),
+        static_cast<long long>(s.position.y), s.pen_height == 0 ? "on the paper" : "raised");
     return text;
 }
 

@@ -7,7 +7,7 @@
 namespace sim {
 
 struct PtyPort {
-    int master = -1;        // non-blocking; the controller's end of the cable
+    int master = -1;  // non-blocking; the controller's end of the cable
     // Held open by us for the whole run, so that the program closing and
     // reopening its end never leaves the master hung up (EIO on every read).
     int slave = -1;

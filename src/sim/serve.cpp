@@ -1,14 +1,14 @@
 #include "sim/serve.h"
 
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "sim/frame_log.h"
 #include "sim/garble.h"
@@ -61,18 +61,16 @@ struct Server {
     WirePace pace;
     Garbler garbler;
     std::deque<Outgoing> outgoing;
-    bool output_blocked = false;       // the pty is full; wait for POLLOUT
-    std::uint64_t paused_until_us = 0; // after a hang-up
-    std::uint64_t svg_key = 0;         // frames counted when the SVG was written
+    bool output_blocked = false;        // the pty is full; wait for POLLOUT
+    std::uint64_t paused_until_us = 0;  // after a hang-up
+    std::uint64_t svg_key = 0;          // frames counted when the SVG was written
     std::uint64_t next_svg_us = 0;
-    bool svg_failing = false;          // reported once until it works again
+    bool svg_failing = false;  // reported once until it works again
 };
 
 std::uint64_t plot_key(const Controller& c) { return c.stats().frames + c.stats().bad_frames; }
 
-void report(const std::string& message) {
-    std::fprintf(stderr, "plotter-sim: %s\n", message.c_str());
-}
+void report(const std::string& message) { std::fprintf(stderr, "plotter-sim: %s\n", message.c_str()); }
 
 void queue_due_replies(Server& s, std::uint64_t now) {
     while (s.controller.reply_ready(now)) {
@@ -152,7 +150,8 @@ bool ready_to_vanish(Server& s, std::uint64_t now) {
 }
 
 void vanish_now(Server& s, std::uint64_t now) {
-    const std::uint64_t dropped = s.vanish.dropped() + static_cast<std::uint64_t>(unread_from_program(s.device));
+    const std::uint64_t dropped =
+        s.vanish.dropped() + static_cast<std::uint64_t>(unread_from_program(s.device));
     pull_out(s.device);
     record(s, vanished_log_line(now, dropped));
     report("vanished for " + std::to_string(s.vanish.plan().absent_ms) + " ms");
@@ -197,7 +196,8 @@ std::uint64_t line_deadline_us(const Server& s, std::uint64_t now) {
     if (s.back_at_us != never) return s.back_at_us;
     std::uint64_t deadline = s.controller.next_reply_us();
     if (s.quiet_since_us != never) deadline = std::min(deadline, now + read_check_us);
-    if (now < s.paused_until_us) deadline = std::min(deadline, s.paused_until_us);
+    if (now < s.paused_until_us)
+        deadline = std::min(deadline, s.paused_until_us);
     else if (!s.output_blocked && !s.outgoing.empty())
         deadline = std::min(deadline, s.outgoing.front().at_us);
     return deadline;

@@ -12,9 +12,9 @@ namespace sim {
 
 struct ServeContext {
     const SimOptions* options = nullptr;
-    PluggedDevice* device = nullptr; // plugged in; pulled out and back in by --vanish-after
-    int signal_fd = -1;              // readable when the run should end
-    std::FILE* frames = nullptr;     // the frame record, or null
+    PluggedDevice* device = nullptr;  // plugged in; pulled out and back in by --vanish-after
+    int signal_fd = -1;               // readable when the run should end
+    std::FILE* frames = nullptr;      // the frame record, or null
 };
 
 // Serves until a signal arrives; sleeps in poll while nothing is due. Returns

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 #include <span>
+#include <sstream>
 
 #include "cli/option_parser.h"
 #include "cli/step_rate.h"

@@ -18,13 +18,13 @@ inline constexpr const char* default_svg_path = "plotter-sim.svg";
 
 struct SimOptions {
     std::string svg_path = default_svg_path;
-    std::string frames_path;        // empty: no frame record
-    std::string link_path;          // empty: no symlink
+    std::string frames_path;  // empty: no frame record
+    std::string link_path;    // empty: no symlink
     double step_rate = cli::default_step_rate;
     bool no_answer = false;
     bool answer_twice = false;
     bool chatter = false;
-    unsigned garble_every = 0;      // 0: no frame is corrupted
+    unsigned garble_every = 0;  // 0: no frame is corrupted
     bool baud_pace = false;
     std::uint64_t vanish_after = 0;  // 0: the device never vanishes
     bool vanish_mid_frame = false;

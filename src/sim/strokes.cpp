@@ -64,8 +64,10 @@ void Strokes::drop_before(std::size_t first) {
     std::size_t far = 0;
     for (std::size_t i = 0; i <= first; ++i) {
         const Corner& c = corners_[i];
-        if (c.flags & far_flag) at = far_[far++];
-        else if (i > 0) at = {at.x + c.dx, at.y + c.dy};
+        if (c.flags & far_flag)
+            at = far_[far++];
+        else if (i > 0)
+            at = {at.x + c.dx, at.y + c.dy};
     }
     far_.erase(far_.begin(), far_.begin() + static_cast<std::ptrdiff_t>(far));
     dropped_ += first;

@@ -45,8 +45,10 @@ public:
         std::size_t far = 0;
         for (std::size_t i = 0; i < corners_.size(); ++i) {
             const Corner& c = corners_[i];
-            if (c.flags & far_flag) at = far_[far++];
-            else if (i > 0) at = {at.x + c.dx, at.y + c.dy};
+            if (c.flags & far_flag)
+                at = far_[far++];
+            else if (i > 0)
+                at = {at.x + c.dx, at.y + c.dy};
             f(at, (c.flags & starts_flag) != 0, (c.flags & drawn_flag) != 0);
         }
     }
@@ -63,8 +65,8 @@ private:
 
     std::deque<Corner> corners_;
     std::deque<Point> far_;
-    Point first_;          // the first corner kept
-    Point before_last_;    // the corner before the last
+    Point first_;        // the first corner kept
+    Point before_last_;  // the corner before the last
     Point last_;
     bool open_ = false;  // the last stroke may be carried on
     std::uint64_t dropped_ = 0;

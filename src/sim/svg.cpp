@@ -61,8 +61,10 @@ using base::format;
 // style, so that a drawing without them is written as it always was.
 void append_planned(Out& out, const std::vector<Segment>& planned, double line) {
     if (planned.empty()) return;
-    out += format("<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
-                  "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n", line * 1.5);
+    out += format(
+        "<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
+        line * 1.5);
     std::string path;
     const Segment* last = nullptr;
     for (const Segment& s : planned) {
@@ -103,18 +105,18 @@ void append_strokes(Out& out, const Strokes& strokes, bool drawn) {
 std::array<std::string, 2> title_of(const Stats& s) {
     using ull = unsigned long long;
     return {format("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
-                ull{s.motion_frames}),
+                   ull{s.motion_frames}),
             format("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
-                ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
+                   ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
 }
 
 // Where everything goes, in picture units: steps, with picture y pointing
 // down (machine y negated).
 struct Layout {
-    double px, py, pw, ph;   // the paper
-    double vx, vy, vw, vh;   // the whole picture
-    double font;             // text height
-    double line;             // width of a drawn line
+    double px, py, pw, ph;  // the paper
+    double vx, vy, vw, vh;  // the whole picture
+    double font;            // text height
+    double line;            // width of a drawn line
 };
 
 // A tiny or empty plot still gets a readable page: text set in a very small
@@ -151,43 +153,52 @@ Layout layout_of(Box box, const std::array<std::string, 2>& title) {
 void append_head(Out& out, const Layout& l) {
     const double pixels = 1000 / std::max(l.vw, l.vh);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-               "viewBox=\"%g %g %g %g\">\n",
-               l.vw * pixels, l.vh * pixels, l.vx, l.vy, l.vw, l.vh);
+    out += format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+        "viewBox=\"%g %g %g %g\">\n",
+        l.vw * pixels, l.vh * pixels, l.vx, l.vy, l.vw, l.vh);
     out += "<style>\n";
-    out += format(".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
-               "stroke-linejoin:round}\n", l.line * 1.5);
+    out += format(
+        ".draw path{fill:none;stroke:#102a60;stroke-width:%g;stroke-linecap:round;"
+        "stroke-linejoin:round}\n",
+        l.line * 1.5);
     out += format(".travel path{fill:none;stroke:#8fb3d9;stroke-width:%g;stroke-dasharray:%g %g}\n",
-               l.line * 0.6, l.line * 4, l.line * 3);
+                  l.line * 0.6, l.line * 4, l.line * 3);
     out += format("text{font-family:sans-serif;font-size:%gpx;fill:#333}\n", l.font);
     out += "</style>\n";
 }
 
 void append_paper(Out& out, const Layout& l, const std::array<std::string, 2>& title) {
-    out += format("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
-               "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n", l.px, l.py, l.pw, l.ph, l.line * 0.5);
+    out += format(
+        "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"#fbfbf6\" "
+        "stroke=\"#d8d8cc\" stroke-width=\"%g\"/>\n",
+        l.px, l.py, l.pw, l.ph, l.line * 0.5);
     out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 2 * l.font,
-               title[0].c_str());
+                  title[0].c_str());
     out += format("<text class=\"title\" x=\"%g\" y=\"%g\">%s</text>\n", l.px, l.py - 0.7 * l.font,
-               title[1].c_str());
+                  title[1].c_str());
 }
 
 void append_scale_bar(Out& out, const Layout& l) {
     const std::int64_t bar = round_scale_length(l.pw / 4);
     const double y = l.py + l.ph + 1.4 * l.font;
     const double tick = l.font * 0.4;
-    out += format("<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
-               "stroke-width=\"%g\"/>\n", l.px, y - tick, tick, static_cast<long long>(bar), -tick, l.line);
-    out += format("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
+    out += format(
+        "<path d=\"M %g %g v %g h %lld v %g\" fill=\"none\" stroke=\"#333\" "
+        "stroke-width=\"%g\"/>\n",
+        l.px, y - tick, tick, static_cast<long long>(bar), -tick, l.line);
+    out +=
+        format("<text class=\"scale\" x=\"%g\" y=\"%g\">%lld steps</text>\n",
                l.px + static_cast<double>(bar) + l.font * 0.5, y + l.font * 0.3, static_cast<long long>(bar));
 }
 
 // Beside the scale bar, when older jobs are no longer in the picture.
 void append_dropped_note(Out& out, const Layout& l, std::uint64_t jobs_dropped) {
     if (jobs_dropped == 0) return;
-    out += format("<text class=\"note\" x=\"%g\" y=\"%g\">the latest %zu jobs; %llu before them not shown</text>\n",
-               l.px + l.pw / 2, l.py + l.ph + 1.7 * l.font, kept_jobs,
-               static_cast<unsigned long long>(jobs_dropped));
+    out += format(
+        "<text class=\"note\" x=\"%g\" y=\"%g\">the latest %zu jobs; %llu before them not shown</text>\n",
+        l.px + l.pw / 2, l.py + l.ph + 1.7 * l.font, kept_jobs,
+        static_cast<unsigned long long>(jobs_dropped));
 }
 
 }  // namespace
@@ -210,8 +221,10 @@ void render(const Drawing& drawing, const Stats& stats, const std::vector<Segmen
     append_paper(out, l, title);
     // Machine coordinates inside, flipped so that +Y points up the page.
     out += "<g transform=\"scale(1,-1)\">\n";
-    out += format("<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
-               "stroke-width=\"%g\"/>\n", l.line * 3, l.line * 0.6);
+    out += format(
+        "<circle cx=\"0\" cy=\"0\" r=\"%g\" fill=\"none\" stroke=\"#c03030\" "
+        "stroke-width=\"%g\"/>\n",
+        l.line * 3, l.line * 0.6);
     append_planned(out, planned, l.line);
     append_strokes(out, strokes, false);
     append_strokes(out, strokes, true);

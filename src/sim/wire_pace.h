@@ -11,8 +11,8 @@ namespace sim {
 
 struct WirePace {
     bool on = false;
-    std::uint64_t rx_last_us = 0;   // when the last received byte counts as in
-    std::uint64_t tx_free_us = 0;   // when the line back is free again
+    std::uint64_t rx_last_us = 0;  // when the last received byte counts as in
+    std::uint64_t tx_free_us = 0;  // when the line back is free again
 };
 
 // When a byte read at `now_us` counts as received.

@@ -36,7 +36,6 @@ const char* const gnd_with_continued_wire = R"({ANNOTATE
 }
 )";
 
-
 std::string dos_text(const std::string& utf8) {
     std::string out;
     for (char c : pc::utf8_to_cp866(utf8)) {
@@ -46,9 +45,7 @@ std::string dos_text(const std::string& utf8) {
     return out;
 }
 
-std::vector<std::string> commands(const test::ScriptLine& line) {
-    return frames::decode(line.sent_bytes());
-}
+std::vector<std::string> commands(const test::ScriptLine& line) { return frames::decode(line.sent_bytes()); }
 
 std::vector<std::string> pad() { return {"F 8", "free", "R 8", "B 16", "L 16", "F 16", "R 8"}; }
 

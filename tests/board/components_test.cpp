@@ -60,7 +60,8 @@ TEST_F(Components, WorkedExampleLogsStoresAndPlotsBothPads) {
 
 TEST_F(Components, LowerCaseKeywordsAndCrLfLinesReadTheSame) {
     std::string board = r1206_board;
-    for (const char* upper : {"{SUBCOMP", "{COMP_DEF", "{PIN_DEF", "[Ly \"PIN\"]", "{P ", "{I ", "{Pl", "{Ro"}) {
+    for (const char* upper :
+         {"{SUBCOMP", "{COMP_DEF", "{PIN_DEF", "[Ly \"PIN\"]", "{P ", "{I ", "{Pl", "{Ro"}) {
         std::string lower = upper;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (std::size_t at = board.find(upper); at != std::string::npos; at = board.find(upper, at + 1))
@@ -158,15 +159,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InstanceCase{"NoPlacement", "{Ro 1}\n", "", {}},
         InstanceCase{"AtOriginPinGoesTo28", "{Pl 0 0}\n{Ro 0}\n",
-                     "x0,y0 [0 0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 100]\n\nX>28 Y>28 \n", pin_at_28_28},
+                     "x0,y0 [0 0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 100]\n\nX>28 Y>28 \n",
+                     pin_at_28_28},
         // The line behind the placement is no rotation line: rotation 0, and
         // that placement line is not taken as one.
         InstanceCase{"PlacementNotFollowedByRotation", "{Pl 0 0}\n{Pl 1000 1000}\n",
-                     "x0,y0 [0 0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 100]\n\nX>28 Y>28 \n", pin_at_28_28},
-        InstanceCase{"RotationFiveLogsOnly", "{Pl 0 0}\n{Ro 5}\n",
-                     "x0,y0 [0 0]\nrotate [5]\nkolp=1 rot=5 x=0 y=0 \n->[100 100]\n\n", {}},
-        InstanceCase{"RotationNinetyIsNine", "{Pl 0 0}\n{Ro 90}\n",
-                     "x0,y0 [0 0]\nrotate [90]\nkolp=1 rot=9 x=0 y=0 \n->[100 100]\n\n", {}},
+                     "x0,y0 [0 0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 100]\n\nX>28 Y>28 \n",
+                     pin_at_28_28},
+        InstanceCase{"RotationFiveLogsOnly",
+                     "{Pl 0 0}\n{Ro 5}\n",
+                     "x0,y0 [0 0]\nrotate [5]\nkolp=1 rot=5 x=0 y=0 \n->[100 100]\n\n",
+                     {}},
+        InstanceCase{"RotationNinetyIsNine",
+                     "{Pl 0 0}\n{Ro 90}\n",
+                     "x0,y0 [0 0]\nrotate [90]\nkolp=1 rot=9 x=0 y=0 \n->[100 100]\n\n",
+                     {}},
         InstanceCase{"RotationsOneToThree", "{Pl 0 0}\n{Ro 1}\n{Pl 0 0}\n{Ro 2}\n{Pl 0 0}\n{Ro 3}\n",
                      "x0,y0 [0 0]\nrotate [1]\nkolp=1 rot=1 x=0 y=0 \n->[100 100]\n\nX>-27 Y>28 \n"
                      "x0,y0 [0 0]\nrotate [2]\nkolp=1 rot=2 x=0 y=0 \n->[100 100]\n\nX>-27 Y>-27 \n"
@@ -176,15 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
                          std::vector<std::string>{"up 10", "B 8", "R 55"} + pad()},
         // The text of a rotation line with nothing at position 4 is empty,
         // and its code is that of the string end: 0 - 48 = 208.
-        InstanceCase{"RotationWithoutCode", "{Pl 0 0}\n{Ro}\n",
-                     "x0,y0 [0 0]\nrotate []\nkolp=1 rot=208 x=0 y=0 \n->[100 100]\n\n", {}},
+        InstanceCase{"RotationWithoutCode",
+                     "{Pl 0 0}\n{Ro}\n",
+                     "x0,y0 [0 0]\nrotate []\nkolp=1 rot=208 x=0 y=0 \n->[100 100]\n\n",
+                     {}},
         // A placement with one number is placed at y 0, never at what the
         // store held before.
-        InstanceCase{"PlacementWithOneNumber", "{Pl 1000 1000}\n{Ro 0}\n{Pl 100}\n{Ro 0}\n",
-                     "x0,y0 [1000 1000]\nrotate [0]\nkolp=1 rot=0 x=1000 y=1000 \n->[100 100]\n\nX>298 Y>298 \n"
-                     "x0,y0 [100]\nrotate [0]\nkolp=1 rot=0 x=100 y=0 \n->[100 100]\n\nX>55 Y>28 \n",
-                     std::vector<std::string>{"up 10", "F 298", "R 298"} + pad() +
-                         std::vector<std::string>{"up 10", "B 278", "L 243"} + pad()}),
+        InstanceCase{
+            "PlacementWithOneNumber", "{Pl 1000 1000}\n{Ro 0}\n{Pl 100}\n{Ro 0}\n",
+            "x0,y0 [1000 1000]\nrotate [0]\nkolp=1 rot=0 x=1000 y=1000 \n->[100 100]\n\nX>298 Y>298 \n"
+            "x0,y0 [100]\nrotate [0]\nkolp=1 rot=0 x=100 y=0 \n->[100 100]\n\nX>55 Y>28 \n",
+            std::vector<std::string>{"up 10", "F 298", "R 298"} + pad() +
+                std::vector<std::string>{"up 10", "B 278", "L 243"} + pad()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Components, DefinitionLinesAndTheInstancePartsPrefixQuirks) {
@@ -275,7 +285,8 @@ X>14 Y>17
 
 std::string many_pins_board(int pins) {
     std::string board = "{SUBCOMP\n{COMP_DEF BIG\n{PIN_DEF\n[Ly \"PIN\"]\n";
-    for (int i = 0; i < pins; ++i) board += "{P " + std::to_string(i) + " A B {C " + std::to_string(10 * i) + " 0}}\n";
+    for (int i = 0; i < pins; ++i)
+        board += "{P " + std::to_string(i) + " A B {C " + std::to_string(10 * i) + " 0}}\n";
     return board + "}\n}\n{I U\n{Pl 0 100}\n{Ro 0}\n}\n}\n";
 }
 
@@ -337,13 +348,15 @@ TEST_F(Components, TheFileEndingBehindAnyLineEndsThePassCleanly) {
 }
 
 TEST_F(Components, AFileEndingInsideALineEndsThePass) {
-    const char* const cuts[] = {"{SUBCOMP", "{SUBCOMP\n{COMP_DEF R", "{SUBCOMP\n{COMP_DEF R\n{PIN_DEF\n[Ly \"PIN\"]\n{P 1 A",
+    const char* const cuts[] = {"{SUBCOMP", "{SUBCOMP\n{COMP_DEF R",
+                                "{SUBCOMP\n{COMP_DEF R\n{PIN_DEF\n[Ly \"PIN\"]\n{P 1 A",
                                 "{SUBCOMP\n{COMP_DEF R\n}\n{I U\n{Pl 10"};
     for (const char* board : cuts) {
         run(board);
         EXPECT_TRUE(sent().empty()) << board;
     }
-    EXPECT_EQ(log(), dos_text("component [R]\nкол-во выводов : 0\n" + std::string(42, '-') + "\nx0,y0 [1]\n"));
+    EXPECT_EQ(log(),
+              dos_text("component [R]\nкол-во выводов : 0\n" + std::string(42, '-') + "\nx0,y0 [1]\n"));
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST_F(Nets, WorkedExampleLogsAndStoresOutlineAndSolderWires) {
     EXPECT_EQ(log(), dos_text(gnd_log));
     EXPECT_EQ(wire_count, 3u);
     EXPECT_EQ(wire_next * sizeof(float), 100u);
-    EXPECT_EQ(stored(), (std::vector<float>{5, 0, 0, 4000, 0, 4000, 3000, 0, 3000, 0, 0,  //
-                                            2, 100, 200, 1100, 200,                        //
-                                            4, 1100, 200, 1100, 900, 1500, 900, 1500, 1200}));
+    EXPECT_EQ(stored(), (std::vector<float>{5, 0,    0,   4000, 0,   4000, 3000, 0,    3000, 0, 0,  //
+                                            2, 100,  200, 1100, 200,                                //
+                                            4, 1100, 200, 1100, 900, 1500, 900,  1500, 1200}));
     EXPECT_TRUE(screen_lines().empty());
 }
 
@@ -77,8 +77,9 @@ TEST_F(Nets, OutlineLinesBecomeClosedRectangles) {
         wire_next = wire_count = 0;
         run(std::string("{ANNOTATE\n") + c.line + "\n}\n");
         const std::string taken = std::string(c.line).substr(3, std::string(c.line).size() - 4);
-        EXPECT_EQ(log(), dos_text("размеры пп\n{" + taken + "}\n\nразмеры пп преобразованные\n{" + c.outline_text +
-                                  "}\n\n") + count_line(1))
+        EXPECT_EQ(log(), dos_text("размеры пп\n{" + taken + "}\n\nразмеры пп преобразованные\n{" +
+                                  c.outline_text + "}\n\n") +
+                             count_line(1))
             << c.line;
         EXPECT_EQ(wire_store[0], 5.0f) << c.line;
     }
@@ -88,15 +89,16 @@ TEST_F(Nets, OutlineLinesBecomeClosedRectangles) {
 // converted by the program's own table.
 TEST_F(Nets, RussianTextsAreWrittenInCodePage866) {
     run("{ANNOTATE\n{R 0 0 1 1}\n}\n");
-    EXPECT_EQ(log(),
-              // размеры пп
-              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF\r\n{0 0 1 1}\r\n\r\n"
-              // размеры пп преобразованные
-              "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF \xAF\xE0\xA5\xAE\xA1\xE0\xA0\xA7\xAE\xA2\xA0\xAD\xAD\xEB\xA5"
-              "\r\n{0 0 1 0 1 1 0 1 0 0}\r\n\r\n"
-              // общее количество проводников
-              "\r\n\xAE\xA1\xE9\xA5\xA5 \xAA\xAE\xAB\xA8\xE7\xA5\xE1\xE2\xA2\xAE "
-              "\xAF\xE0\xAE\xA2\xAE\xA4\xAD\xA8\xAA\xAE\xA2 (net): 1\r\n");
+    EXPECT_EQ(
+        log(),
+        // размеры пп
+        "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF\r\n{0 0 1 1}\r\n\r\n"
+        // размеры пп преобразованные
+        "\xE0\xA0\xA7\xAC\xA5\xE0\xEB \xAF\xAF \xAF\xE0\xA5\xAE\xA1\xE0\xA0\xA7\xAE\xA2\xA0\xAD\xAD\xEB\xA5"
+        "\r\n{0 0 1 0 1 1 0 1 0 0}\r\n\r\n"
+        // общее количество проводников
+        "\r\n\xAE\xA1\xE9\xA5\xA5 \xAA\xAE\xAB\xA8\xE7\xA5\xE1\xE2\xA2\xAE "
+        "\xAF\xE0\xAE\xA2\xAE\xA4\xAD\xA8\xAA\xAE\xA2 (net): 1\r\n");
 }
 
 TEST_F(Nets, TwoOutlinesComeFirstAndTheCountIncludesThem) {
@@ -110,8 +112,8 @@ TEST_F(Nets, TwoOutlinesComeFirstAndTheCountIncludesThem) {
 
 struct WireCase {
     const char* name;
-    const char* lines;    // the solder lines of one net
-    const char* logged;   // what the log holds behind the solder line
+    const char* lines;   // the solder lines of one net
+    const char* logged;  // what the log holds behind the solder line
     std::vector<float> records;
 };
 
@@ -131,14 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WireLines,
     ::testing::Values(
         WireCase{"SingleLine", "{W 100 200 1100 200}\n", "{W 100 200 1100 200}\n", {2, 100, 200, 1100, 200}},
-        WireCase{"ContinuedOverThreeLines", "{w 5 6\n7 8\n9 10}\n", "{W 5 6 7 8 9 10}\n", {3, 5, 6, 7, 8, 9, 10}},
+        WireCase{
+            "ContinuedOverThreeLines", "{w 5 6\n7 8\n9 10}\n", "{W 5 6 7 8 9 10}\n", {3, 5, 6, 7, 8, 9, 10}},
         // A blank at a line end, or a closing brace on a line of its own,
         // makes an empty token: one more number 0.
         WireCase{"ContinuedAfterATrailingBlank", "{W 1 2 \n3 4}\n", "{W 1 2  3 4}\n", {2.5, 1, 2, 0, 3, 4}},
         WireCase{"ClosingBraceOnItsOwnLine", "{W 1 2\n}\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
         // The character behind a continued wire's brace is dropped, so the
         // rest of that line is read as a line of its own.
-        WireCase{"WireBehindTheBraceOfAContinuedOne", "{W 1 2\n3 4} {W 5 6 7 8}\n", "{W 1 2 3 4}\n{W 5 6 7 8}\n",
+        WireCase{"WireBehindTheBraceOfAContinuedOne",
+                 "{W 1 2\n3 4} {W 5 6 7 8}\n",
+                 "{W 1 2 3 4}\n{W 5 6 7 8}\n",
                  {2, 1, 2, 3, 4, 2, 5, 6, 7, 8}},
         WireCase{"BlankBeforeTheClosingBrace", "{W 1 2 }\n", "{W 1 2 }\n", {1.5, 1, 2, 0}},
         // Whether the line ends in its brace is judged on the line as read,
@@ -146,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"BraceRightBehindTheKeyword", "{W}\n", "{W }\n", {0.5, 0}},
         WireCase{"ComponentSideWiresAreSkippedUntilSolderAgain",
                  "{W 1 1 2 2}\n[Ly \"COMP\"]\n{W 3 3 4 4}\n[ly \"solder\"]\n{W 5 5 6 6}\n",
-                 "{W 1 1 2 2}\n[ly \"solder\"]\n{W 5 5 6 6}\n", {2, 1, 1, 2, 2, 2, 5, 5, 6, 6}},
+                 "{W 1 1 2 2}\n[ly \"solder\"]\n{W 5 5 6 6}\n",
+                 {2, 1, 1, 2, 2, 2, 5, 5, 6, 6}},
         WireCase{"OtherLinesAreSkipped", "{Tx 1 2}\n{W 7 8 9 10}\n", "{W 7 8 9 10}\n", {2, 7, 8, 9, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -154,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the net block: the net ends at its own brace, the next net is read as
 // one, and the line behind the net block is not read.
 TEST_F(Nets, AContinuedWireCountsItsClosingBrace) {
-    run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 2\n3 4}\n}\n{N B\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n}\n}\n"
+    run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 2\n3 4}\n}\n{N B\n[Ly \"SOLDER\"]\n{W 5 6 7 "
+        "8}\n}\n}\n"
         "{N BEHIND\n}\n");
     EXPECT_EQ(log(), dos_text("\n[A]\n[Ly \"SOLDER\"]\n{W 1 2 3 4}\n"
                               "\n[B]\n[Ly \"SOLDER\"]\n{W 5 6 7 8}\n") +
@@ -208,7 +215,8 @@ TEST_F(Nets, AStoreThatCannotGrowStopsThePassWithItsCountLine) {
 // the records it shows.
 TEST_F(Nets, TheFileEndingBehindAnyLineEndsThePassWithItsCount) {
     const std::string board = std::string("{SUBCOMP\n}\n") + gnd_board;
-    const std::string full_body = dos_text(gnd_log).substr(0, dos_text(gnd_log).size() - count_line(3).size());
+    const std::string full_body =
+        dos_text(gnd_log).substr(0, dos_text(gnd_log).size() - count_line(3).size());
     for (std::size_t cut = board.find('\n'); cut != std::string::npos; cut = board.find('\n', cut + 1)) {
         wire_next = wire_count = 0;
         run(board.substr(0, cut + 1));
@@ -219,7 +227,8 @@ TEST_F(Nets, TheFileEndingBehindAnyLineEndsThePassWithItsCount) {
         EXPECT_TRUE(full_body.starts_with(body)) << "cut at " << cut << ":\n" << text;
         std::size_t shown = 0;
         for (const char* record : {"{W ", "\r\n{0 0 4000 0"})
-            for (std::size_t at = body.find(record); at != std::string::npos; at = body.find(record, at + 1)) ++shown;
+            for (std::size_t at = body.find(record); at != std::string::npos; at = body.find(record, at + 1))
+                ++shown;
         EXPECT_EQ(shown, wire_count) << "cut at " << cut;
     }
     EXPECT_TRUE(screen_lines().empty());
@@ -232,7 +241,8 @@ TEST_F(Nets, AFileEndingInsideAContinuedWireDropsThatWire) {
 }
 
 TEST_F(Nets, ABoardWithoutNetBlockOrAnnotationEndsAtTheFileEnd) {
-    for (const char* board : {"", "{ANNOTATE\n{R 0 0 1 1}\n}\n", "{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 1 2 2}\n}\n}\n"}) {
+    for (const char* board :
+         {"", "{ANNOTATE\n{R 0 0 1 1}\n}\n", "{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 1 1 2 2}\n}\n}\n"}) {
         wire_next = wire_count = 0;
         run(board);
         EXPECT_TRUE(log().ends_with(count_line(static_cast<int>(wire_count)))) << board;

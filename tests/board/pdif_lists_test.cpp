@@ -78,8 +78,8 @@ struct SplitCase {
 
 TEST_F(Lists, EveryTokenEmptyOnesIncludedYieldsOneValue) {
     const SplitCase cases[] = {
-        {"100 200", {100, 200}},    {"-50 0", {-50, 0}},       {"100  200", {100, 0, 200}},
-        {"100 200 ", {100, 200, 0}}, {"", {0}},                 {" 7", {0, 7}},
+        {"100 200", {100, 200}},     {"-50 0", {-50, 0}}, {"100  200", {100, 0, 200}},
+        {"100 200 ", {100, 200, 0}}, {"", {0}},           {" 7", {0, 7}},
     };
     for (const SplitCase& c : cases) {
         pin_next = 0;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "board/plot_job.h"
+#include "board_fixture.h"
 #include "pc/machine.h"
 #include "plotter/link.h"
-#include "board_fixture.h"
 
 namespace board_test {
 namespace {
@@ -27,8 +27,8 @@ const Frames pads = Frames{"up 10", "F 527", "R 271"} + pad() + Frames{"up 10", 
 // The three records behind the first travel move.
 const Frames gnd_traces_after_first_travel =
     Frames{"free"} + line_to("R 1081") + line_to("F 811") + line_to("L 1081") + line_to("B 811") +
-    Frames{"up 10", "F 55", "R 28", "free"} + line_to("R 270") +
-    Frames{"up 10", "free"} + line_to("F 189") + line_to("R 108") + line_to("F 81");
+    Frames{"up 10", "F 55", "R 28", "free"} + line_to("R 270") + Frames{"up 10", "free"} + line_to("F 189") +
+    line_to("R 108") + line_to("F 81");
 
 class PlotJob : public BoardTest {
 protected:
@@ -61,7 +61,8 @@ TEST_F(PlotJob, PadsComeFirstThenTheTracesFromWhereThePenStands) {
 TEST_F(PlotJob, EndedAtAFrameLeavesNoStoreAndWholeLogLines) {
     run(std::string(component_section) + gnd_nets);
     const Frames whole = sent();
-    for (std::size_t end_at : {std::size_t{0}, std::size_t{4}, std::size_t{12}, whole.size() / 2, whole.size() - 1}) {
+    for (std::size_t end_at :
+         {std::size_t{0}, std::size_t{4}, std::size_t{12}, whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(end_at);
         tm.line.clear_sent();
         plotter::pos_x = 0;  // each run starts where the whole one did
@@ -120,16 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"OnePointRecordIsATravelOnly",
                   "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 100 100}\n}\n}\n",
                   {"up 10", "F 28", "R 28", "free"}},
-        TraceCase{"OutlineWithoutWires", "{ANNOTATE\n{R 0 0 100 100}\n}\n{NET_DEF\n}\n",
-                  Frames{"up 10", "free"} + line_to("R 28") + line_to("F 28") + line_to("L 28") +
-                      line_to("B 28")},
+        TraceCase{
+            "OutlineWithoutWires", "{ANNOTATE\n{R 0 0 100 100}\n}\n{NET_DEF\n}\n",
+            Frames{"up 10", "free"} + line_to("R 28") + line_to("F 28") + line_to("L 28") + line_to("B 28")},
         TraceCase{"NoRecordsNoFrames", "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n}\n}\n", {}},
         // An odd count of numbers: the whole points are drawn and the next
         // record is read from its own start; half a point alone draws nothing.
-        TraceCase{"OddRecordsDrawTheirWholePoints",
-                  "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 100 100 200}\n{W 7}\n{W 0 0 100 0}\n}\n}\n",
-                  Frames{"up 10", "F 28", "R 28", "free"} + Frames{"up 10", "B 28", "L 28", "free"} +
-                      line_to("R 28")}),
+        TraceCase{
+            "OddRecordsDrawTheirWholePoints",
+            "{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n{W 100 100 200}\n{W 7}\n{W 0 0 100 0}\n}\n}\n",
+            Frames{"up 10", "F 28", "R 28", "free"} + Frames{"up 10", "B 28", "L 28", "free"} +
+                line_to("R 28")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlotJob, AMissingBoardFileIsReportedByBothPasses) {
@@ -185,7 +187,8 @@ TEST_F(PlotJob, NoMemoryForALineBuffer) {
 // A board larger than the DOS blocks is plotted whole: 3000 wires.
 TEST_F(PlotJob, ThreeThousandWiresArePlottedAll) {
     std::string wires;
-    for (int i = 0; i < 3000; ++i) wires += "{W 0 " + std::to_string(10 * i) + " 100 " + std::to_string(10 * i) + "}\n";
+    for (int i = 0; i < 3000; ++i)
+        wires += "{W 0 " + std::to_string(10 * i) + " 100 " + std::to_string(10 * i) + "}\n";
     run("{ANNOTATE\n}\n{NET_DEF\n{N A\n[Ly \"SOLDER\"]\n" + wires + "}\n}\n");
     const Frames frames = sent();
     EXPECT_EQ(frames.size(), 3000u * 7 - 2);  // the first wire starts where the pen stands

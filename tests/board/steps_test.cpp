@@ -12,8 +12,8 @@ TEST(StepValue, RoundsUpFromTheScaleJustAbove027) {
         double units;
         int steps;
     } cases[] = {
-        {0, 0},      {1, 1},       {10, 3},     {100, 28},    {1000, 271}, {3000, 811},
-        {4000, 1081}, {-1, 0},     {-100, -27}, {-50, -13},   {2050, 554}, {1950, 527},
+        {0, 0},       {1, 1},  {10, 3},     {100, 28},  {1000, 271}, {3000, 811},
+        {4000, 1081}, {-1, 0}, {-100, -27}, {-50, -13}, {2050, 554}, {1950, 527},
     };
     for (const auto& c : cases) EXPECT_EQ(board::step_value(c.units), c.steps) << c.units;
 }

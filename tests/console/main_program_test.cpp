@@ -39,7 +39,20 @@ std::string lines(int n) {
 }
 
 // Menu entries, top to bottom.
-enum Entry { origin, stop_entry, forward, back, right, left, up, down, free_entry, go_to_0, test_job, exit_entry };
+enum Entry {
+    origin,
+    stop_entry,
+    forward,
+    back,
+    right,
+    left,
+    up,
+    down,
+    free_entry,
+    go_to_0,
+    test_job,
+    exit_entry
+};
 
 class MainProgram : public ::testing::Test {
 protected:
@@ -242,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"carriage_down", down, {down_1}, "x->0 y->0    ═══"},
         CommandCase{"carriage_free", free_entry, {free_pen}, "x->0 y->0    ═══"},
         CommandCase{"origin_sends_nothing", origin, {}, "x->0 y->0    ═══"},
-        CommandCase{"go_to_0_at_the_origin", go_to_0, {up_10, back_0, left_0, free_pen},
-                    "x->0 y->0    ═══"}),
+        CommandCase{"go_to_0_at_the_origin", go_to_0, {up_10, back_0, left_0, free_pen}, "x->0 y->0    ═══"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainProgram, GoToZeroFromMinus40Plus80GoesBackYThenRightX) {

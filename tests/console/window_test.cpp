@@ -67,10 +67,9 @@ TEST_P(TitlePlacement, BracketedTitleStandsInTheBottomBorder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, TitlePlacement,
-    ::testing::Values(
-        TitleCase{"even_gap", 13, 54, "Main menu 12", 35},  // as "Главное меню"
-        TitleCase{"odd_gap", 10, 10, "abc", 14},
-        TitleCase{"wider_than_window_truncates_toward_zero", 10, 3, "abcdefgh", 9}),
+    ::testing::Values(TitleCase{"even_gap", 13, 54, "Main menu 12", 35},  // as "Главное меню"
+                      TitleCase{"odd_gap", 10, 10, "abc", 14},
+                      TitleCase{"wider_than_window_truncates_toward_zero", 10, 3, "abcdefgh", 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, MainMenuTitleSitsInColumns35To48OfRow17) {
@@ -136,8 +135,7 @@ TEST_P(FillAttribute, EveryInnerCellGetsCharacterAndAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, FillAttribute,
-                         ::testing::Values(FillCase{15, 0, 112}, FillCase{0, 15, 15},
-                                           FillCase{1, 0, 144}));
+                         ::testing::Values(FillCase{15, 0, 112}, FillCase{0, 15, 15}, FillCase{1, 0, 144}));
 
 TEST_F(WindowTest, FillOfAWindowPastTheScreenEdgeStaysOnTheScreen) {
     const Video before = video();
@@ -248,8 +246,7 @@ TEST_F(WindowTest, TwelveEntriesInTwelveRowsNeverScroll) {
     EXPECT_EQ(m.attr(14, 5), 0x0F);
 }
 
-const MenuItem five_list[] = {{"e0", "0"}, {"e1", "1"}, {"e2", "2"}, {"e3", "3"},
-                              {"e4", "4"}, {"", nullptr}};
+const MenuItem five_list[] = {{"e0", "0"}, {"e1", "1"}, {"e2", "2"}, {"e3", "3"}, {"e4", "4"}, {"", nullptr}};
 
 class ScrollingList : public WindowTest {
 protected:
@@ -318,13 +315,14 @@ TEST_P(MenuKey, MovesTheSelectionOrNot) {
     EXPECT_EQ(console::run_menu(w), GetParam().chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MenuKey,
-    ::testing::Values(KeyCase{"up_arrow", {0, 72}, 'a'}, KeyCase{"capital_H", {'H'}, 'a'},
-                      KeyCase{"small_h", {'h'}, 'b'}, KeyCase{"down_arrow", {0, 80}, 'c'},
-                      KeyCase{"capital_P", {'P'}, 'c'}, KeyCase{"small_p", {'p'}, 'b'},
-                      KeyCase{"hotkey_letter", {'a'}, 'b'}, KeyCase{"high_byte", {200}, 'b'}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKey,
+                         ::testing::Values(KeyCase{"up_arrow", {0, 72}, 'a'},
+                                           KeyCase{"capital_H", {'H'}, 'a'}, KeyCase{"small_h", {'h'}, 'b'},
+                                           KeyCase{"down_arrow", {0, 80}, 'c'},
+                                           KeyCase{"capital_P", {'P'}, 'c'}, KeyCase{"small_p", {'p'}, 'b'},
+                                           KeyCase{"hotkey_letter", {'a'}, 'b'},
+                                           KeyCase{"high_byte", {200}, 'b'}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, EscAnswersEqualsAndKeepsTheSelection) {
     Window w;
@@ -357,8 +355,7 @@ TEST_F(SaveUnder, ShadowDarkensTheCellsRightOfAndBelowTheFrameKeepingTheirCharac
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) {
             const int at = (row - 1) * 160 + (col - 1) * 2;
-            const bool shadow = (col == 69 && row >= 5 && row <= 18) ||
-                                (row == 18 && col >= 14 && col <= 69);
+            const bool shadow = (col == 69 && row >= 5 && row <= 18) || (row == 18 && col >= 14 && col <= 69);
             EXPECT_EQ(m.machine.screen.char_at(col, row), original[at]) << col << "," << row;
             EXPECT_EQ(m.attr(col, row), shadow ? 8 : original[at + 1]) << col << "," << row;
         }
@@ -391,8 +388,7 @@ struct ShortHeapCase {
     bool saved;
 };
 
-class SaveUnderShortOfMemory : public SaveUnder,
-                               public ::testing::WithParamInterface<ShortHeapCase> {};
+class SaveUnderShortOfMemory : public SaveUnder, public ::testing::WithParamInterface<ShortHeapCase> {};
 
 // Without a buffer the window is drawn without a shadow and closing it
 // leaves the screen as the window left it.

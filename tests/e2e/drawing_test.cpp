@@ -36,8 +36,10 @@ void add_run(std::set<Edge>& edges, Point from, Point to) {
     ASSERT_TRUE(from.first == to.first || from.second == to.second) << "the plotter moves one axis at a time";
     while (from != to) {
         Point next = from;
-        if (from.first != to.first) next.first += from.first < to.first ? 1 : -1;
-        else next.second += from.second < to.second ? 1 : -1;
+        if (from.first != to.first)
+            next.first += from.first < to.first ? 1 : -1;
+        else
+            next.second += from.second < to.second ? 1 : -1;
         edges.insert(std::minmax(from, next));
         from = next;
     }
@@ -83,12 +85,18 @@ bool contains_all(const std::set<Edge>& set, const std::set<Edge>& part) {
 // Right, forward, free (pen on the paper), right again, "Go to 0", exit.
 TEST(Drawing, JogsDrawOnlyWithThePenOnThePaper) {
     e2e::TempDir dir;
-    const std::string keys = keys_for({{"down", 4}, {"enter", 1},    // carriage right
-                                       {"up", 2}, {"enter", 1},      // rails forward
-                                       {"down", 6}, {"enter", 1},    // carriage free
-                                       {"up", 4}, {"enter", 1},      // carriage right
-                                       {"down", 5}, {"enter", 1},    // go to 0
-                                       {"down", 2}, {"enter", 1}});  // exit
+    const std::string keys = keys_for({{"down", 4},
+                                       {"enter", 1},  // carriage right
+                                       {"up", 2},
+                                       {"enter", 1},  // rails forward
+                                       {"down", 6},
+                                       {"enter", 1},  // carriage free
+                                       {"up", 4},
+                                       {"enter", 1},  // carriage right
+                                       {"down", 5},
+                                       {"enter", 1},  // go to 0
+                                       {"down", 2},
+                                       {"enter", 1}});  // exit
     const e2e::Finished f = e2e::run(run_args(keys), dir.path());
     ASSERT_EQ(f.exit_code, 0) << f.err;
     const std::string svg = dir.read("plot.svg");
@@ -104,7 +112,8 @@ TEST(Drawing, JogsDrawOnlyWithThePenOnThePaper) {
 // pads, the outline and the solder-side traces.
 TEST(Drawing, PlotJobOnTheDemoBoardDrawsPadsOutlineAndTraces) {
     e2e::TempDir dir;
-    std::vector<std::string> argv = run_args(keys_for({{"down", 10}, {"enter", 1}, {"down", 1}, {"enter", 1}}));
+    std::vector<std::string> argv =
+        run_args(keys_for({{"down", 10}, {"enter", 1}, {"down", 1}, {"enter", 1}}));
     argv.insert(argv.end(), {"--board", std::string(EXAMPLES_DIR) + "/demo.pdf"});
     const e2e::Finished f = e2e::run(argv, dir.path());
     ASSERT_EQ(f.exit_code, 0) << f.err;
@@ -114,7 +123,8 @@ TEST(Drawing, PlotJobOnTheDemoBoardDrawsPadsOutlineAndTraces) {
     EXPECT_NE(pads_log.find("X>260 Y>541 \r\n"), std::string::npos);
     const std::string nets_log = dir.read("p_parser.log");
     using pc::operator""_cp866;
-    EXPECT_NE(nets_log.find(std::string("размеры пп\r\n{200 1200 3000 2800}\r\n\r\n"_cp866)), std::string::npos);
+    EXPECT_NE(nets_log.find(std::string("размеры пп\r\n{200 1200 3000 2800}\r\n\r\n"_cp866)),
+              std::string::npos);
     const std::string count_line = "\r\nобщее количество проводников (net): 13\r\n"_cp866;
     EXPECT_EQ(nets_log.substr(nets_log.size() - count_line.size()), count_line);
 
@@ -127,17 +137,24 @@ TEST(Drawing, PlotJobOnTheDemoBoardDrawsPadsOutlineAndTraces) {
         EXPECT_EQ(line.find(" ! "), std::string::npos) << line;
         if (auto at = line.find("  # "); at != std::string::npos) commands.push_back(line.substr(at + 4));
     }
-    const std::vector<std::string> first_pad = {
-        "carriage_up 10 speed 80",  "rails_forward 541 speed 80", "carriage_right 260 speed 80",
-        "rails_forward 8 speed 80", "carriage_free",              "carriage_right 8 speed 80",
-        "rails_back 16 speed 80",   "carriage_left 16 speed 80",  "rails_forward 16 speed 80",
-        "carriage_right 8 speed 80"};
+    const std::vector<std::string> first_pad = {"carriage_up 10 speed 80",
+                                                "rails_forward 541 speed 80",
+                                                "carriage_right 260 speed 80",
+                                                "rails_forward 8 speed 80",
+                                                "carriage_free",
+                                                "carriage_right 8 speed 80",
+                                                "rails_back 16 speed 80",
+                                                "carriage_left 16 speed 80",
+                                                "rails_forward 16 speed 80",
+                                                "carriage_right 8 speed 80"};
     ASSERT_GT(commands.size(), first_pad.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(commands.begin() + 1, commands.begin() + 1 + first_pad.size()), first_pad);
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 1, commands.begin() + 1 + first_pad.size()),
+              first_pad);
 
     const std::set<Edge> drawn = svg_edges(dir.read("plot.svg"), "draw");
     // The first pad, 16 steps square around R1's first pin at (260, 541).
-    EXPECT_TRUE(contains_all(drawn, polyline({{260, 549}, {268, 549}, {268, 533}, {252, 533}, {252, 549}, {260, 549}})));
+    EXPECT_TRUE(contains_all(
+        drawn, polyline({{260, 549}, {268, 549}, {268, 533}, {252, 533}, {252, 549}, {260, 549}})));
     // The outline, from the board units 200 1200 3000 2800.
     EXPECT_TRUE(contains_all(drawn, polyline({{55, 325}, {811, 325}, {811, 757}, {55, 757}, {55, 325}})));
     // The first solder wire of VCC: 400 1750, 600 1750, 600 2000, 960 2000.

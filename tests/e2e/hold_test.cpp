@@ -93,10 +93,10 @@ protected:
     void run_reference(std::string& trace, std::string& svg) {
         e2e::TempDir ref;
         std::ofstream(ref.file("small.pdf")) << small_board;
-        const e2e::Finished f = e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board",
-                                          "small.pdf", "--keys", keys_to_test(),
-                                          "--trace", "trace.txt", "--svg", "plot.svg"},
-                                         ref.path());
+        const e2e::Finished f =
+            e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", "small.pdf",
+                      "--keys", keys_to_test(), "--trace", "trace.txt", "--svg", "plot.svg"},
+                     ref.path());
         ASSERT_EQ(f.exit_code, 3) << f.err;
         trace = ref.read("trace.txt");
         svg = ref.read("plot.svg");
@@ -178,7 +178,8 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
     tmux->keys({"Escape"});  // no pause asked for: ends nothing
     pause(*tmux);
     tmux->keys({"Escape"});
-    ASSERT_TRUE(e2e::wait_for([&] { return dir.read("trace.txt").find("command ended") != std::string::npos; }));
+    ASSERT_TRUE(
+        e2e::wait_for([&] { return dir.read("trace.txt").find("command ended") != std::string::npos; }));
     ASSERT_TRUE(tmux->wait_text("  idle")) << tmux->capture();
 
     const std::vector<std::string> received = trace_frames(dir.read("sim-frames.txt"));
@@ -208,7 +209,8 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
     const std::string moved = "x->" + std::to_string(x + 40) + " y->" + std::to_string(y) + " ";
     ASSERT_TRUE(e2e::wait_for([&] { return lines_of(tmux->capture())[0].rfind(moved, 0) == 0; }))
         << tmux->capture();
-    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() == received.size() + 1; }));
+    ASSERT_TRUE(e2e::wait_for(
+        [&] { return trace_frames(dir.read("sim-frames.txt")).size() == received.size() + 1; }));
     EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")).back(), "carriage_right 40 speed 80");
 }
 
@@ -237,7 +239,8 @@ TEST_F(Hold, TimedKeysPauseAndEndAHeadlessJob) {
     frames.resize(frames.size() - 2);
     const std::vector<std::string> whole = trace_frames(ref_trace);
     ASSERT_LT(frames.size(), whole.size());
-    EXPECT_EQ(frames, std::vector<std::string>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(frames.size())));
+    EXPECT_EQ(frames, std::vector<std::string>(whole.begin(),
+                                               whole.begin() + static_cast<std::ptrdiff_t>(frames.size())));
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
 }
 

@@ -23,9 +23,12 @@ Folder snapshot(const e2e::TempDir& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
         const std::string name = e.path().lexically_relative(dir.path()).string();
         if (name == ".stdout" || name == ".stderr") continue;
-        if (e.is_symlink()) files[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_regular_file()) files[name] = test::read_file(e.path());
-        else files[name] = "(folder)";
+        if (e.is_symlink())
+            files[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[name] = test::read_file(e.path());
+        else
+            files[name] = "(folder)";
     }
     return files;
 }
@@ -56,7 +59,8 @@ TEST(Outputs, BadStartChangesNoFile) {
     const std::string D = fs::canonical(dir.path()).string() + "/";
     const std::string sim = "--simulate", headless = "--headless";
     const BadStart cases[] = {
-        {{sim, headless, "--svg", "b.pdf", "--board", "b.pdf"}, "--svg b.pdf is the same file as --board b.pdf"},
+        {{sim, headless, "--svg", "b.pdf", "--board", "b.pdf"},
+         "--svg b.pdf is the same file as --board b.pdf"},
         {{sim, headless, "--trace", "t.txt", "--screen", "t.txt"},
          "--screen t.txt is the same file as --trace t.txt"},
         {{sim, headless, "--trace", "p_pars_2.log"},
@@ -68,7 +72,8 @@ TEST(Outputs, BadStartChangesNoFile) {
         {{sim, headless, "--screen", "s.txt", "--trace", "no/such/t.txt"},
          "cannot write trace file no/such/t.txt: No such file or directory"},
         {{sim, headless, "--trace", "t.txt", "--screen", "sub"}, "cannot write screen file sub: is a folder"},
-        {{sim, headless, "--trace", "t.txt", "--svg", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+        {{sim, headless, "--trace", "t.txt", "--svg", "/dev/full"},
+         "cannot write /dev/full: No space left on device"},
         {{"--trace", "t.txt", "--bogus"}, "unknown option '--bogus' (see --help)"},
     };
     fill(dir);
@@ -90,8 +95,8 @@ TEST(Outputs, UnwritableFolderRefusesTheStart) {
     fs::create_directory(dir.file("locked"));
     fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
     const Folder before = snapshot(dir);
-    const e2e::Finished f =
-        e2e::run(plotter({"--simulate", "--headless", "--trace", "t.txt", "--screen", "locked/s.txt"}), dir.path());
+    const e2e::Finished f = e2e::run(
+        plotter({"--simulate", "--headless", "--trace", "t.txt", "--screen", "locked/s.txt"}), dir.path());
     fs::permissions(dir.file("locked"), fs::perms::owner_all);
     EXPECT_EQ(f.exit_code, 2);
     EXPECT_EQ(f.err, "plotter: cannot write screen file locked/s.txt: Permission denied\n");
@@ -105,9 +110,10 @@ TEST(Outputs, DeletedCurrentFolderIsToldNotACrash) {
                                           e2e::quote(e2e::plotter_bin) + " --simulate --headless --fast"},
                                      dir.path());
     EXPECT_EQ(f.exit_code, 2);
-    EXPECT_EQ(f.err,
-              "plotter: cannot find the current folder (No such file or directory): the log files are written "
-              "there; start in a folder that exists\n");
+    EXPECT_EQ(
+        f.err,
+        "plotter: cannot find the current folder (No such file or directory): the log files are written "
+        "there; start in a folder that exists\n");
     EXPECT_EQ(snapshot(dir), Folder{});
 }
 
@@ -129,8 +135,10 @@ TEST(Outputs, WriteThatFailsIsToldAndEndsWithStatusFour) {
         return more;
     };
     const FailedWrite cases[] = {
-        {with({"--trace", "/dev/full"}), nullptr, "cannot write trace file /dev/full: No space left on device"},
-        {with({"--screen", "/dev/full"}), nullptr, "cannot write screen file /dev/full: No space left on device"},
+        {with({"--trace", "/dev/full"}), nullptr,
+         "cannot write trace file /dev/full: No space left on device"},
+        {with({"--screen", "/dev/full"}), nullptr,
+         "cannot write screen file /dev/full: No space left on device"},
         {with({"--board", "b.pdf", "--keys", plot_keys}), "/dev/full",
          "cannot write log file " + D + "p_pars_2.log: No space left on device"},
     };
@@ -157,10 +165,11 @@ TEST(Outputs, StandardOutputThatCannotBeWrittenIsTold) {
         {e2e::plotter_sim_bin, "--version", 1},
     };
     for (const auto& c : cases) {
-        const e2e::Finished f =
-            e2e::run({"/bin/sh", "-c", "exec " + e2e::quote(c.program) + " " + c.option + " >/dev/full"}, dir.path());
+        const e2e::Finished f = e2e::run(
+            {"/bin/sh", "-c", "exec " + e2e::quote(c.program) + " " + c.option + " >/dev/full"}, dir.path());
         EXPECT_EQ(f.exit_code, c.status) << c.option;
-        EXPECT_NE(f.err.find("cannot write the standard output: No space left on device\n"), std::string::npos)
+        EXPECT_NE(f.err.find("cannot write the standard output: No space left on device\n"),
+                  std::string::npos)
             << f.err;
     }
 }
@@ -193,7 +202,8 @@ TEST(Outputs, HeadlessBoardMessagesReachStderr) {
         e2e::run(plotter({"--simulate", "--fast", "--headless", "--svg", "plot.svg", "--keys", plot_keys}),
                  dir.path());
     EXPECT_EQ(f.exit_code, 3) << f.err;
-    EXPECT_EQ(f.err.rfind("plotter: file open error\nplotter: file open error\nplotter: simulated run: ", 0), 0u)
+    EXPECT_EQ(f.err.rfind("plotter: file open error\nplotter: file open error\nplotter: simulated run: ", 0),
+              0u)
         << f.err;
 }
 
@@ -208,8 +218,8 @@ TEST(Outputs, TerminalThatCannotShowTheScreenIsRefused) {
     } cases[] = {
         {"TERM=dumb", "terminal 'dumb' cannot show the screen: it has no cursor addressing (cup)" + needs},
         {"-u TERM", "the terminal cannot show the screen: TERM is not set" + needs},
-        {"TERM=no-such-terminal", "terminal 'no-such-terminal' cannot show the screen: no description of it is found" +
-                                      needs},
+        {"TERM=no-such-terminal",
+         "terminal 'no-such-terminal' cannot show the screen: no description of it is found" + needs},
     };
     fill(dir);
     const Folder before = snapshot(dir);

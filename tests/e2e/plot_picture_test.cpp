@@ -34,7 +34,8 @@ std::vector<std::u32string> cells_of(const std::string& pane, int cols) {
     std::vector<std::u32string> rows;
     for (const std::string& line : lines_of(pane)) {
         std::u32string row;
-        for (std::size_t i = 0; i < line.size();) row += pc::cp866_detail::decode_utf8(line.data(), line.size(), i);
+        for (std::size_t i = 0; i < line.size();)
+            row += pc::cp866_detail::decode_utf8(line.data(), line.size(), i);
         row.resize(static_cast<std::size_t>(std::max<int>(cols, static_cast<int>(row.size()))), U' ');
         rows.push_back(row);
     }
@@ -42,14 +43,16 @@ std::vector<std::u32string> cells_of(const std::string& pane, int cols) {
 }
 
 // Of a pane's characters, the rectangle of `cols` x `rows` at (col, row), as UTF-8 lines.
-std::vector<std::string> region(const std::vector<std::u32string>& pane, int col, int row, int cols, int rows) {
+std::vector<std::string> region(const std::vector<std::u32string>& pane, int col, int row, int cols,
+                                int rows) {
     std::vector<std::string> out;
     for (int r = row; r < row + rows; ++r) {
         std::string line;
         for (int c = col; c < col + cols; ++c) {
             const auto& cells = static_cast<std::size_t>(r) < pane.size() ? pane[static_cast<std::size_t>(r)]
                                                                           : std::u32string();
-            pc::append_utf8(line, static_cast<std::size_t>(c) < cells.size() ? cells[static_cast<std::size_t>(c)] : U' ');
+            pc::append_utf8(
+                line, static_cast<std::size_t>(c) < cells.size() ? cells[static_cast<std::size_t>(c)] : U' ');
         }
         out.push_back(line);
     }
@@ -61,7 +64,8 @@ bool is_braille(char32_t c) { return c > U'\u2800' && c <= U'\u28FF'; }
 int braille_cells(const std::vector<std::u32string>& pane, const host::ViewArea& a) {
     int n = 0;
     for (int r = a.row; r < a.row + a.rows && static_cast<std::size_t>(r) < pane.size(); ++r)
-        for (int c = a.col; c < a.col + a.cols; ++c) n += is_braille(pane[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        for (int c = a.col; c < a.col + a.cols; ++c)
+            n += is_braille(pane[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     return n;
 }
 
@@ -81,13 +85,20 @@ std::set<std::pair<int, int>> cells_in_colour(const std::string& pane, int colou
                 for (std::string n; std::getline(params, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
                 if (p.empty()) p.push_back(0);
                 for (std::size_t k = 0; k < p.size(); ++k) {
-                    if (p[k] == 0) foreground = -1, bold = false;
-                    else if (p[k] == 1) bold = true;
-                    else if (p[k] == 22) bold = false;
-                    else if (p[k] >= 30 && p[k] <= 37) foreground = p[k] - 30;
-                    else if (p[k] >= 90 && p[k] <= 97) foreground = p[k] - 90 + 8;
-                    else if (p[k] == 39) foreground = -1;
-                    else if (p[k] == 38 && k + 2 < p.size() && p[k + 1] == 5) foreground = p[k += 2];
+                    if (p[k] == 0)
+                        foreground = -1, bold = false;
+                    else if (p[k] == 1)
+                        bold = true;
+                    else if (p[k] == 22)
+                        bold = false;
+                    else if (p[k] >= 30 && p[k] <= 37)
+                        foreground = p[k] - 30;
+                    else if (p[k] >= 90 && p[k] <= 97)
+                        foreground = p[k] - 90 + 8;
+                    else if (p[k] == 39)
+                        foreground = -1;
+                    else if (p[k] == 38 && k + 2 < p.size() && p[k + 1] == 5)
+                        foreground = p[k += 2];
                 }
                 i = end + 1;
                 continue;
@@ -127,7 +138,8 @@ std::vector<host::ViewSegment> svg_segments(const std::string& svg, const std::s
 std::vector<std::string> picture_of_svg(const std::string& svg, const host::ViewArea& area) {
     host::ViewDrawing drawing;
     drawing.segments = svg_segments(svg, "travel", host::Ink::travel);
-    for (const host::ViewSegment& s : svg_segments(svg, "draw", host::Ink::drawn)) drawing.segments.push_back(s);
+    for (const host::ViewSegment& s : svg_segments(svg, "draw", host::Ink::drawn))
+        drawing.segments.push_back(s);
     if (drawing.segments.empty()) return {};
     const host::CellGrid grid = host::frame_view(drawing, area.cols, area.rows, host::CellFont::braille);
     std::vector<std::string> rows;
@@ -158,8 +170,9 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
     const std::optional<host::ViewArea> area = host::view_area(size.cols, size.rows);
     ASSERT_TRUE(area);
     std::ofstream(dir.file("four_pads.pdf")) << e2e::four_pads;
-    const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
-                                " --simulate --step-rate 400 --svg plot.svg --board four_pads.pdf; echo EXIT=$?; sleep 600";
+    const std::string command =
+        "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+        " --simulate --step-rate 400 --svg plot.svg --board four_pads.pdf; echo EXIT=$?; sleep 600";
     e2e::Tmux tmux(size.cols, size.rows, command);
     ASSERT_TRUE(tmux.wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
     tmux.keys(to_test);
@@ -201,11 +214,13 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
     ASSERT_TRUE(tmux.wait_text("simulated  frames " + std::to_string(total + 1) + "  replies ", 120'000))
         << tmux.capture();
     std::vector<std::string> expected, shown;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        expected = picture_of_svg(dir.read("plot.svg"), *area);
-        shown = region(cells_of(tmux.capture(), size.cols), area->col, area->row, area->cols, area->rows);
-        return !expected.empty() && shown == expected;
-    }, 5'000));
+    ASSERT_TRUE(e2e::wait_for(
+        [&] {
+            expected = picture_of_svg(dir.read("plot.svg"), *area);
+            shown = region(cells_of(tmux.capture(), size.cols), area->col, area->row, area->cols, area->rows);
+            return !expected.empty() && shown == expected;
+        },
+        5'000));
     EXPECT_EQ(shown, expected) << tmux.capture();
     const std::vector<std::u32string> cells = cells_of(tmux.capture(), size.cols);
     for (int row = 0; row < 25; ++row)
@@ -224,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PlotPicture, ::testing::Values(Size{160, 50}, Si
 TEST(PlotPictureResize, JogsDrawAndAResizeLaysThePictureOutAgain) {
     if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     e2e::TempDir dir;
-    const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+    const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
+                                e2e::quote(e2e::plotter_bin) +
                                 " --simulate --svg plot.svg; echo EXIT=$?; sleep 600";
     e2e::Tmux tmux(160, 50, command);
     ASSERT_TRUE(tmux.wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
@@ -233,11 +249,13 @@ TEST(PlotPictureResize, JogsDrawAndAResizeLaysThePictureOutAgain) {
     const auto shows = [&](int cols, int rows) {
         const host::ViewArea area = *host::view_area(cols, rows);
         std::vector<std::string> expected, shown;
-        const bool same = e2e::wait_for([&] {
-            expected = picture_of_svg(dir.read("plot.svg"), area);
-            shown = region(cells_of(tmux.capture(), cols), area.col, area.row, area.cols, area.rows);
-            return !expected.empty() && shown == expected;
-        }, 5'000);
+        const bool same = e2e::wait_for(
+            [&] {
+                expected = picture_of_svg(dir.read("plot.svg"), area);
+                shown = region(cells_of(tmux.capture(), cols), area.col, area.row, area.cols, area.rows);
+                return !expected.empty() && shown == expected;
+            },
+            5'000);
         EXPECT_EQ(shown, expected) << tmux.capture();
         return same;
     };
@@ -256,7 +274,8 @@ TEST(PlotPictureResize, JogsDrawAndAResizeLaysThePictureOutAgain) {
 
 // Everything the program writes to a pseudo-terminal of `cols` x `rows`
 // until it ends.
-std::string terminal_output(const std::vector<std::string>& args, int cols, int rows, const std::string& dir) {
+std::string terminal_output(const std::vector<std::string>& args, int cols, int rows,
+                            const std::string& dir) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(cols);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -290,8 +309,9 @@ std::string terminal_output(const std::vector<std::string>& args, int cols, int 
 TEST(PlotPictureOff, TerminalsOfTheScreensSizeGetTheBytesOfARunWithoutIt) {
     e2e::TempDir dir;
     const std::string keys = "down,down,down,down,enter,down,down,down,down,down,down,enter,down,enter";
-    const std::vector<std::string> run = {e2e::plotter_bin, "--simulate", "--fast", "--board",
-                                          std::string(EXAMPLES_DIR) + "/demo.pdf", "--keys", keys};
+    const std::vector<std::string> run = {
+        e2e::plotter_bin, "--simulate", "--fast", "--board", std::string(EXAMPLES_DIR) + "/demo.pdf",
+        "--keys",         keys};
     std::vector<std::string> without = run;
     without.push_back("--no-view");
     for (const int rows : {25, 26}) {

@@ -109,8 +109,9 @@ TEST(PlotterSim, ServesFramesThenSavesRecordAndPlotOnSigterm) {
     ASSERT_GE(fd, 0);
     frames::Frame bad = frames::encode("F 7");
     bad[14] ^= 0x10;
-    const std::vector<frames::Frame> sent = {frames::encode("start"), frames::encode("F 40"),  frames::encode("free"),
-                                          frames::encode("R 300"), bad,                    frames::encode("up 1")};
+    const std::vector<frames::Frame> sent = {
+        frames::encode("start"), frames::encode("F 40"), frames::encode("free"), frames::encode("R 300"), bad,
+        frames::encode("up 1")};
     write_frames(fd, sent);
     EXPECT_EQ(read_bytes(fd, 3), (std::vector<std::uint8_t>{0x06, 0x06, 0x06}));
     close(fd);
@@ -119,9 +120,9 @@ TEST(PlotterSim, ServesFramesThenSavesRecordAndPlotOnSigterm) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 
     const std::vector<std::string> record = test::lines_of(dir.read("frames.txt"));
-    const std::vector<std::string> texts = {"start",        "rails_forward 40 speed 80",
+    const std::vector<std::string> texts = {"start",         "rails_forward 40 speed 80",
                                             "carriage_free", "carriage_right 300 speed 80",
-                                            "bad checksum", "carriage_up 1 speed 80"};
+                                            "bad checksum",  "carriage_up 1 speed 80"};
     ASSERT_EQ(record.size(), sent.size());
     for (std::size_t i = 0; i < record.size(); ++i) {
         // "<ms>.<us> <15 hex bytes>  # <decoding>"
@@ -211,8 +212,8 @@ TEST(PlotterSim, OutputsThatAreOneFileOrCannotBeWritten) {
     SimProcess same(dir, {"--svg", dir.file("same.txt"), "--frames", dir.file("same.txt")});
     EXPECT_EQ(same.wait_exit(), 2);
     EXPECT_EQ(same.stdout_text(), "");
-    EXPECT_EQ(dir.read("stderr.txt"), "plotter-sim: --frames " + dir.file("same.txt") + " is the same file as --svg " +
-                                          dir.file("same.txt") + "\n");
+    EXPECT_EQ(dir.read("stderr.txt"), "plotter-sim: --frames " + dir.file("same.txt") +
+                                          " is the same file as --svg " + dir.file("same.txt") + "\n");
     EXPECT_EQ(dir.read("same.txt"), "kept");
 
     SimProcess full(dir, {"--svg", dir.file("plot.svg"), "--frames", "/dev/full"});

@@ -21,7 +21,6 @@ std::string row(const std::vector<std::string>& pane, std::size_t number) {
     return number <= pane.size() ? pane[number - 1] : "";
 }
 
-
 const std::vector<std::string> to_test = {"Down", "Down", "Down", "Down", "Down",
                                           "Down", "Down", "Down", "Down", "Down"};
 
@@ -31,11 +30,11 @@ protected:
         if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     }
 
-    std::unique_ptr<e2e::Tmux> start(int rows, const std::string& board = std::string(EXAMPLES_DIR) + "/demo.pdf") {
+    std::unique_ptr<e2e::Tmux> start(int rows,
+                                     const std::string& board = std::string(EXAMPLES_DIR) + "/demo.pdf") {
         const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
                                     e2e::quote(e2e::plotter_bin) + " --simulate --step-rate 400 --board " +
-                                    e2e::quote(board) +
-                                    "; echo EXIT=$?; sleep 600";
+                                    e2e::quote(board) + "; echo EXIT=$?; sleep 600";
         return std::make_unique<e2e::Tmux>(80, rows, command);
     }
 

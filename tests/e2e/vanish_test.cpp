@@ -31,8 +31,19 @@ constexpr std::size_t cut_frame_bytes = 7;
 
 Frame frame(char command, int count = 0, int speed = 0) {
     const auto c = static_cast<std::uint16_t>(count);
-    Frame f = {'A', 'Z', static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(c & 0xFF),
-               static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(c >> 8), 0, 0, 0, 0, 0, 0, 0};
+    Frame f = {'A',
+               'Z',
+               static_cast<std::uint8_t>(command),
+               static_cast<std::uint8_t>(c & 0xFF),
+               static_cast<std::uint8_t>(speed),
+               static_cast<std::uint8_t>(c >> 8),
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0};
     unsigned sum = 0;
     for (std::uint8_t b : f) sum += b;
     f.push_back(static_cast<std::uint8_t>(sum >> 8));
@@ -46,7 +57,7 @@ bool answered(const Frame& f) { return f[2] >= '1' && f[2] <= '6'; }
 // Start, travel, pen down, a drawn line (the 4th frame, a motion), then more
 // drawing and travel after it. The last frame is answered, so that the
 // client knows it was taken before it ends the run.
-const std::vector<Frame> job = {frame('0', 1),   motion('1', 40), frame('7'),       motion('4', 300),
+const std::vector<Frame> job = {frame('0', 1),   motion('1', 40), frame('7'),      motion('4', 300),
                                 motion('1', 20), motion('6', 1),  motion('3', 100)};
 constexpr std::size_t vanish_after = 4;
 
@@ -158,8 +169,8 @@ TEST(VanishingDevice, ComesBackAtItsLinkWithTheControllerAsItWas) {
         const e2e::TempDir dir;
         std::filesystem::create_directories(dir.path() / "serial" / "by-id");
         const std::string link = dir.file("serial/by-id/usb-plotter-if00");
-        std::vector<std::string> options = {"--link", link, "--vanish-after", std::to_string(vanish_after),
-                                            "--vanish-for", "300"};
+        std::vector<std::string> options = {
+            "--link", link, "--vanish-after", std::to_string(vanish_after), "--vanish-for", "300"};
         if (c.mid_frame) options.push_back("--vanish-mid-frame");
         e2e::PlotterSim sim(dir, options);
         ASSERT_EQ(link_target(link), sim.device);
@@ -200,9 +211,11 @@ TEST(VanishingDevice, ComesBackAtItsLinkWithTheControllerAsItWas) {
         std::vector<std::string> record = e2e::lines_of(run.record);
         ASSERT_EQ(record.size(), job.size() + 2);
         const std::string dropped = c.mid_frame ? " \\(" + std::to_string(sent) + " bytes dropped\\)" : "";
-        EXPECT_TRUE(std::regex_match(record[vanish_after], std::regex("# vanished [0-9]+\\.[0-9]{3}" + dropped)))
+        EXPECT_TRUE(
+            std::regex_match(record[vanish_after], std::regex("# vanished [0-9]+\\.[0-9]{3}" + dropped)))
             << record[vanish_after];
-        EXPECT_TRUE(std::regex_match(record[vanish_after + 1], std::regex("# back [0-9]+\\.[0-9]{3} " + device)))
+        EXPECT_TRUE(
+            std::regex_match(record[vanish_after + 1], std::regex("# back [0-9]+\\.[0-9]{3} " + device)))
             << record[vanish_after + 1];
         record.erase(record.begin() + vanish_after, record.begin() + vanish_after + 2);
         EXPECT_EQ(untimed(record), reference_frames);

@@ -117,7 +117,8 @@ TEST(ReplaceFile, DescriptorNameIsWrittenThrough) {
     dir.write("out.svg", "shell's file");
     const int fd = ::open(dir.file("out.svg").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ::stat(dir.file("out.svg").c_str(), &before);
     std::string error;
     EXPECT_TRUE(files::replace_file("/dev/fd/" + std::to_string(fd), doc, error)) << error;

@@ -55,9 +55,9 @@ struct JobResult {
     std::string components_log;  // the bytes of p_pars_2.log
     std::string nets_log;        // the bytes of p_parser.log
     std::size_t frame_count = 0;
-    Frames frames;               // the first 4000
+    Frames frames;  // the first 4000
     std::deque<std::string> last_frames;
-    std::uint32_t records = 0;   // what the net pass counted
+    std::uint32_t records = 0;  // what the net pass counted
     std::size_t heap_peak = 0;
     std::vector<std::string> screen;
 };
@@ -139,7 +139,8 @@ std::string garbage(std::size_t bytes) {
 // A definition of `pins` pins 10 units apart, placed once at (0, 100).
 std::string many_pins_board(int pins) {
     std::string board = "{SUBCOMP\n{COMP_DEF BIG\n{PIN_DEF\n[Ly \"PIN\"]\n";
-    for (int i = 0; i < pins; ++i) board += "{P " + std::to_string(i) + " A B {C " + std::to_string(10 * i) + " 0}}\n";
+    for (int i = 0; i < pins; ++i)
+        board += "{P " + std::to_string(i) + " A B {C " + std::to_string(10 * i) + " 0}}\n";
     return board + "}\n}\n{I U\n{Pl 0 100}\n{Ro 0}\n}\n}\n";
 }
 
@@ -207,13 +208,15 @@ const BadBoard bad_boards[] = {
      },
      first_blocks,
      [](const JobResult& r) {
-         EXPECT_EQ(r.components_log, dos_text("component [N]\npin [100]\nкол-во выводов : 1\n" + std::string(42, '-') +
-                                              "\nx0,y0 [0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 0]\n\n"
-                                              "X>28 Y>0 \n"));
+         EXPECT_EQ(r.components_log,
+                   dos_text("component [N]\npin [100]\nкол-во выводов : 1\n" + std::string(42, '-') +
+                            "\nx0,y0 [0]\nrotate [0]\nkolp=1 rot=0 x=0 y=0 \n->[100 0]\n\n"
+                            "X>28 Y>0 \n"));
          EXPECT_EQ(r.nets_log, dos_text("\n[G]\n[Ly \"SOLDER\"]\n{W 0 0 100}\n") + count_line(1));
          // The pin at (28, 0); the wire's text ends behind its third number,
          // which leaves one whole point to travel to.
-         EXPECT_EQ(r.frames, (Frames{"up 10", "R 28"} + board_test::pad() + Frames{"up 10", "B 8", "L 28", "free"}));
+         EXPECT_EQ(r.frames,
+                   (Frames{"up 10", "R 28"} + board_test::pad() + Frames{"up 10", "B 8", "L 28", "free"}));
      }},
     // A line of a megabyte in the pin list and in the solder section; the
     // line buffer doubles up to 2 MiB and the job reads on as before.
@@ -230,20 +233,23 @@ const BadBoard bad_boards[] = {
          const std::string nines(1000, '9');
          const std::string hundred = std::string(997, '0') + "100";
          return "{SUBCOMP\n{COMP_DEF T\n{PIN_DEF\n[Ly \"PIN\"]\n{P 1 A B {C " + nines + " 0}}\n{P 2 A B {C " +
-                hundred + " 0}}\n}\n}\n{I U1\n{Pl 0 0}\n{Ro 0}\n}\n}\n{ANNOTATE\n}\n{NET_DEF\n{N N\n[Ly \"SOLDER\"]\n"
-                "{W " + hundred + " 0 " + nines + " 0}\n}\n}\n";
+                hundred +
+                " 0}}\n}\n}\n{I U1\n{Pl 0 0}\n{Ro 0}\n}\n}\n{ANNOTATE\n}\n{NET_DEF\n{N N\n[Ly \"SOLDER\"]\n"
+                "{W " +
+                hundred + " 0 " + nines + " 0}\n}\n}\n";
      },
      // The line buffer doubles twice for the lines of a thousand digits.
      board::wire_store_bytes + 4 * board::line_buffer_bytes,
      [](const JobResult& r) {
          EXPECT_TRUE(r.components_log.ends_with("->[inf 0]\r\n->[100 0]\r\n\r\nX>0 Y>0 \r\nX>28 Y>0 \r\n"))
              << r.components_log;
-         EXPECT_EQ(r.frames, (Frames{"up 10"} + board_test::pad() + Frames{"up 10", "B 8", "R 28"} + board_test::pad() +
-                              Frames{"up 10", "B 8", "free", "L 28", "up 10", "free"}));
+         EXPECT_EQ(r.frames, (Frames{"up 10"} + board_test::pad() + Frames{"up 10", "B 8", "R 28"} +
+                              board_test::pad() + Frames{"up 10", "B 8", "free", "L 28", "up 10", "free"}));
      }},
     // A block that never closes: the definition takes the rest of the file,
     // so no instance of it is plotted; the net pass is not disturbed.
-    {"UnbalancedOpeningBrace", [] { return insert_before(good_board, "{PIN_DEF", "{Tx {open\n"); }, first_blocks,
+    {"UnbalancedOpeningBrace", [] { return insert_before(good_board, "{PIN_DEF", "{Tx {open\n"); },
+     first_blocks,
      [](const JobResult& r) {
          const JobResult nets_only = reference_job(nets);
          EXPECT_EQ(r.components_log, dos_text("component [R1206]\npin [-50 0]\npin [50 0]\n"));
@@ -262,7 +268,8 @@ const BadBoard bad_boards[] = {
      [](const JobResult& r) {
          const JobResult good = reference_job(good_board);
          const std::string wire = "{W 100 200 1100 200}\r\n";
-         EXPECT_EQ(r.nets_log, good.nets_log.substr(0, good.nets_log.find(wire) + wire.size()) + count_line(2));
+         EXPECT_EQ(r.nets_log,
+                   good.nets_log.substr(0, good.nets_log.find(wire) + wire.size()) + count_line(2));
          EXPECT_EQ(r.components_log, good.components_log);
      }},
     {"HundredThousandPinsInOneDefinition", [] { return many_pins_board(100'000); },
@@ -271,7 +278,8 @@ const BadBoard bad_boards[] = {
      [](const JobResult& r) {
          EXPECT_NE(r.components_log.find(dos_text("кол-во выводов : 100000\n")), std::string::npos);
          // The last pin, 999 990 units out, is 269 998 steps: 7854 in 16 bits.
-         EXPECT_NE(r.components_log.find("->[999990 0]\r\n\r\nX>0 Y>28 \r\nX>3 Y>28 \r\n"), std::string::npos);
+         EXPECT_NE(r.components_log.find("->[999990 0]\r\n\r\nX>0 Y>28 \r\nX>3 Y>28 \r\n"),
+                   std::string::npos);
          EXPECT_TRUE(r.components_log.ends_with("X>7851 Y>28 \r\nX>7854 Y>28 \r\n"))
              << r.components_log.substr(r.components_log.size() - 40);
          // Each pad: the lift, a travel of one or two frames, seven pad frames.
@@ -282,7 +290,10 @@ const BadBoard bad_boards[] = {
          EXPECT_EQ(r.nets_log, count_line(0));
      }},
     {"HundredThousandWiresInOneNet",
-     [] { return "{ANNOTATE\n}\n{NET_DEF\n{N N1\n[Ly \"SOLDER\"]\n" + repeat("{W 0 0 100 0}\n", 100'000) + "}\n}\n"; },
+     [] {
+         return "{ANNOTATE\n}\n{NET_DEF\n{N N1\n[Ly \"SOLDER\"]\n" + repeat("{W 0 0 100 0}\n", 100'000) +
+                "}\n}\n";
+     },
      // The wire store doubles from 1696 floats to 868 352 (five a wire).
      868'352 * sizeof(float) + board::line_buffer_bytes,
      [](const JobResult& r) {
@@ -290,8 +301,8 @@ const BadBoard bad_boards[] = {
          // The first wire starts where the pen is; every other one travels
          // back to it: lift, travel, free, the line, lift, free.
          EXPECT_EQ(r.frame_count, 5u + 99'999u * 6);
-         EXPECT_EQ(r.last_frames, (std::deque<std::string>{"free", "R 28", "up 10", "free", "up 10", "L 28", "free",
-                                                          "R 28", "up 10", "free"}));
+         EXPECT_EQ(r.last_frames, (std::deque<std::string>{"free", "R 28", "up 10", "free", "up 10", "L 28",
+                                                           "free", "R 28", "up 10", "free"}));
      }},
     // A nesting 100 000 deep opened and closed again on two lines, where
     // both passes skip other lines, leaves every block as it was.
@@ -322,8 +333,7 @@ const BadBoard bad_boards[] = {
      },
      first_blocks, nothing_read},
     // Ctrl-Z ends a text file, wherever it stands.
-    {"CtrlZInTheMiddle",
-     [] { return insert_before(good_board, "0 0}}\n{P 2", "\x1A"); }, first_blocks,
+    {"CtrlZInTheMiddle", [] { return insert_before(good_board, "0 0}}\n{P 2", "\x1A"); }, first_blocks,
      [](const JobResult& r) {
          const std::string cut = good_board.substr(0, good_board.find("0 0}}\n{P 2"));
          const JobResult until_ctrl_z = reference_job(cut);
@@ -350,7 +360,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadBoards, ::testing::ValuesIn(bad_boards),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The net log without its count line.
-std::string net_body(const JobResult& r) { return r.nets_log.substr(0, r.nets_log.size() - count_line(r.records).size()); }
+std::string net_body(const JobResult& r) {
+    return r.nets_log.substr(0, r.nets_log.size() - count_line(r.records).size());
+}
 
 // What a job read of a board is the beginning of what it read of a board
 // that goes on: both logs (the count line aside) and the frames.

@@ -24,7 +24,8 @@ using board_test::operator+;
 
 // The worked board; its second version differs in the outline only, with
 // the same size, so that only the file's time tells the two apart.
-const std::string small_board = std::string(board_test::r1206_turned_once) + board_test::gnd_with_continued_wire;
+const std::string small_board =
+    std::string(board_test::r1206_turned_once) + board_test::gnd_with_continued_wire;
 
 // The same with a long run of skipped lines behind U1 and a second instance
 // U2 behind them: the first pass is still reading when U1's pads are drawn.
@@ -53,16 +54,17 @@ struct ChangeCase {
     const char* name;
     bool large;
     Change change;
-    Frames frames;          // what the job sends: of the first version only
-    const char* last_pad;   // the last line of the component log
-    bool net_log_opened;    // the net pass found the change at its open: its log is empty
+    Frames frames;         // what the job sends: of the first version only
+    const char* last_pad;  // the last line of the component log
+    bool net_log_opened;   // the net pass found the change at its open: its log is empty
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
 
 // U1's two pads, then U2's where the first pass read the old file whole.
 const Frames u1_pads = Frames{"up 10", "F 527", "R 271"} + pad() + Frames{"up 10", "F 19"} + pad();
-const Frames u1_and_u2_pads = u1_pads + Frames{"up 10", "B 35", "R 540"} + pad() + Frames{"up 10", "F 19"} + pad();
+const Frames u1_and_u2_pads =
+    u1_pads + Frames{"up 10", "B 35", "R 540"} + pad() + Frames{"up 10", "F 19"} + pad();
 
 const char* const u1_last = "X>271 Y>554 \r\n";
 
@@ -99,8 +101,12 @@ private:
     void change() {
         const auto time = fs::last_write_time(board_);
         switch (case_.change) {
-            case Change::truncate: fs::resize_file(board_, fs::file_size(board_) / 2); break;
-            case Change::rewrite: std::ofstream(board_, std::ios::binary) << next_; break;
+            case Change::truncate:
+                fs::resize_file(board_, fs::file_size(board_) / 2);
+                break;
+            case Change::rewrite:
+                std::ofstream(board_, std::ios::binary) << next_;
+                break;
             case Change::replace: {
                 const fs::path other = board_.string() + ".new";
                 std::ofstream(other, std::ios::binary) << next_;

@@ -78,8 +78,8 @@ TEST_P(Misbehaving, ControllerNeverStopsTheProgram) {
     const Misbehaviour& c = GetParam();
     e2e::PlotterSim sim(dir, c.sim_options);
     ASSERT_FALSE(sim.device.empty());
-    const e2e::Finished f = e2e::run({e2e::plotter_bin, "--serial", sim.device, "--headless", "--keys", c.keys,
-                                      "--trace", dir.file("trace.txt")},
+    const e2e::Finished f = e2e::run({e2e::plotter_bin, "--serial", sim.device, "--headless", "--keys",
+                                      c.keys, "--trace", dir.file("trace.txt")},
                                      dir.path(), 15000);
     EXPECT_EQ(f.exit_code, 0) << f.err;
     EXPECT_EQ(f.err, "");
@@ -117,7 +117,8 @@ TEST(SilentController, ProgramWaitsIdleAndStopsOnASignal) {
 // The "test" entry on the demo board, with the frames arriving at
 // plotter-sim; the device is pulled for good (plotter-sim killed, so that
 // the pseudo-terminal's master closes) once the job is under way.
-const std::vector<std::string> plot_demo = {"--keys", "down,down,down,down,down,down,down,down,down,down,enter",
+const std::vector<std::string> plot_demo = {"--keys",
+                                            "down,down,down,down,down,down,down,down,down,down,enter",
                                             "--board", std::string(EXAMPLES_DIR) + "/demo.pdf"};
 
 void pull_the_device(e2e::PlotterSim& sim) {
@@ -151,12 +152,13 @@ TEST(DeviceVanishes, HeadlessJobIsHeldIdleAndTellsTheOperatorOnce) {
     e2e::TempDir dir;
     e2e::PlotterSim sim(dir);
     ASSERT_FALSE(sim.device.empty());
-    std::vector<std::string> argv = {e2e::plotter_bin, "--serial", sim.device, "--headless",
-                                     "--trace",        dir.file("trace.txt")};
+    std::vector<std::string> argv = {e2e::plotter_bin, "--serial", sim.device,
+                                     "--headless",     "--trace",  dir.file("trace.txt")};
     argv.insert(argv.end(), plot_demo.begin(), plot_demo.end());
     e2e::Background plotter(argv, dir.file("out.txt"), dir.file("err.txt"));
     pull_the_device(sim);
-    ASSERT_TRUE(e2e::wait_for([&] { return dir.read("err.txt").find("went away") != std::string::npos; }, 5000));
+    ASSERT_TRUE(
+        e2e::wait_for([&] { return dir.read("err.txt").find("went away") != std::string::npos; }, 5000));
     const long before = e2e::cpu_ticks(plotter.pid());
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LE(e2e::cpu_ticks(plotter.pid()) - before, idle_cpu_ticks);
@@ -164,7 +166,8 @@ TEST(DeviceVanishes, HeadlessJobIsHeldIdleAndTellsTheOperatorOnce) {
     EXPECT_EQ(plotter.wait(5000), 128 + SIGTERM);
     const std::string err = dir.read("err.txt");
     EXPECT_EQ(e2e::occurrences(err, "\n"), 1u) << err;
-    EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + sim.device + " went away: frame "), 1u) << err;
+    EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + sim.device + " went away: frame "), 1u)
+        << err;
     EXPECT_EQ(e2e::occurrences(err, "; held until it is back\n"), 1u) << err;
     expect_job_held_without_the_device(dir.read("trace.txt"));
 }

@@ -127,7 +127,9 @@ struct LineFault {
 
 void PrintTo(const LineFault& c, std::ostream* out) { *out << c.name; }
 
-std::vector<std::uint32_t> all(std::size_t count, std::uint32_t ticks) { return std::vector<std::uint32_t>(count, ticks); }
+std::vector<std::uint32_t> all(std::size_t count, std::uint32_t ticks) {
+    return std::vector<std::uint32_t>(count, ticks);
+}
 
 // The reply waits of the motions that follow a free frame.
 std::vector<std::uint32_t> waits_behind_frees(const GoodJob& good, const std::vector<std::uint32_t>& waits) {
@@ -152,7 +154,10 @@ void expect_ahead_of_the_controller(const GoodJob& good, std::uint32_t ticks) {
 }
 
 const LineFault line_faults[] = {
-    {"AnswersEveryMotion", [](FaultLine&) {}, {2, 2, 2, 2, 2, 2}, 10 + free_ticks + 2,
+    {"AnswersEveryMotion",
+     [](FaultLine&) {},
+     {2, 2, 2, 2, 2, 2},
+     10 + free_ticks + 2,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
          EXPECT_EQ(waits, all(good.motions, motion_ticks));
          EXPECT_EQ(ticks, good.motions * motion_ticks + good.frees * free_ticks);
@@ -167,7 +172,10 @@ const LineFault line_faults[] = {
     // The second byte of an answer ends the next wait at once. The answers
     // pile up two for each one taken, so that from the first pad's closing
     // move on one is always waiting: the program runs ahead of the controller.
-    {"AnswersTwice", [](FaultLine& line) { line.answer_twice = true; }, {2, 0, 2, 0, 0, 0}, 4 + free_ticks,
+    {"AnswersTwice",
+     [](FaultLine& line) { line.answer_twice = true; },
+     {2, 0, 2, 0, 0, 0},
+     4 + free_ticks,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
          const std::size_t first_pad_closed = 8;  // the lift, a travel of two, the pad's six motions
          ASSERT_GT(waits.size(), first_pad_closed);
@@ -176,7 +184,9 @@ const LineFault line_faults[] = {
          expect_ahead_of_the_controller(good, ticks);
      }},
     // A byte that comes between commands ends the next wait at once.
-    {"SendsAByteBehindEveryFree", [](FaultLine& line) { line.chatter_after_free = true; }, {2, 2, 2, 2, 2, 0},
+    {"SendsAByteBehindEveryFree",
+     [](FaultLine& line) { line.chatter_after_free = true; },
+     {2, 2, 2, 2, 2, 0},
      10 + free_ticks,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
          // Every free but the job's last, which ends it.

@@ -22,7 +22,8 @@ std::string decoding(const std::string& line) {
 PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols, int rows,
                          const std::string& setup)
     : dir_(dir) {
-    std::string plotter = setup + (setup.empty() ? "" : "; ") + "echo $$ > plotter.pid; exec " + quote(plotter_bin);
+    std::string plotter =
+        setup + (setup.empty() ? "" : "; ") + "echo $$ > plotter.pid; exec " + quote(plotter_bin);
     for (const std::string& a : args) plotter.append(" ").append(quote(a));
     const std::string command = "cd " + quote(dir.path().string()) + " && stty -g > stty-before; sh -c " +
                                 quote(plotter) + "; echo EXIT=$?; stty -g > stty-after; sleep 600";

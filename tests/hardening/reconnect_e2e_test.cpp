@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -184,8 +184,10 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
     Events expected = {"> start", "> carriage_right 40 speed 80", "< 06"};
     for (std::string event : v.expected_trace) {
         if (const auto at = event.find("LINK"); at != std::string::npos) event.replace(at, 4, link);
-        if (const auto at = event.find("NODE"); at != std::string::npos) event.replace(at, 4, adapter.slave_path());
-        if (const auto at = event.find("WRITTEN"); at != std::string::npos) event.replace(at, 7, std::to_string(written));
+        if (const auto at = event.find("NODE"); at != std::string::npos)
+            event.replace(at, 4, adapter.slave_path());
+        if (const auto at = event.find("WRITTEN"); at != std::string::npos)
+            event.replace(at, 7, std::to_string(written));
         if (const auto at = event.find("SENT"); at != std::string::npos) event.replace(at, 4, sent);
         expected.push_back(event);
     }
@@ -218,13 +220,15 @@ TEST(DeviceComesBackHeadless, WaitingForSpaceEndsAsWhenTheKeysRunOut) {
     ASSERT_TRUE(spacer.plug_in());
     ASSERT_TRUE(adapter.plug_in());
     EXPECT_EQ(plotter.wait(10'000), 3);
-    EXPECT_EQ(dir.read("err.txt"),
-              "plotter: serial device " + link +
-                  " went away: frame 3 (rails_forward 40 speed 80) had left whole; its answer is lost; held until it "
-                  "is back\n"
-                  "plotter: serial device " + link +
-                  " is back: the answer to frame 3 (rails_forward 40 speed 80) will be taken as received; Space goes "
-                  "on, Esc ends the command\n");
+    EXPECT_EQ(dir.read("err.txt"), "plotter: serial device " + link +
+                                       " went away: frame 3 (rails_forward 40 speed 80) had left whole; its "
+                                       "answer is lost; held until it "
+                                       "is back\n"
+                                       "plotter: serial device " +
+                                       link +
+                                       " is back: the answer to frame 3 (rails_forward 40 speed 80) will be "
+                                       "taken as received; Space goes "
+                                       "on, Esc ends the command\n");
 }
 
 // The same in a terminal without --on-reconnect: the status row says what
@@ -240,11 +244,20 @@ struct OperatorCase {
 };
 
 const OperatorCase operator_cases[] = {
-    {"SpaceTakesTheAnswer", 0, "line back: frame 3 as answered — Space continues, Esc ends the command", "Space",
+    {"SpaceTakesTheAnswer",
+     0,
+     "line back: frame 3 as answered — Space continues, Esc ends the command",
+     "Space",
      {"R 40", "stop"}},
-    {"SpaceResends", 1, "line back: frame 3 to be resent — Space continues, Esc ends the command", "Space",
+    {"SpaceResends",
+     1,
+     "line back: frame 3 to be resent — Space continues, Esc ends the command",
+     "Space",
      {"F 40", "R 40", "stop"}},
-    {"EscEndsTheCommand", 1, "line back: frame 3 to be resent — Space continues, Esc ends the command", "Escape",
+    {"EscEndsTheCommand",
+     1,
+     "line back: frame 3 to be resent — Space continues, Esc ends the command",
+     "Escape",
      {"stop", "R 40", "stop"}},
 };
 
@@ -259,7 +272,8 @@ TEST_P(OperatorAfterReconnect, StatusRowSaysWhatSpaceWillDo) {
     const std::string link = dir.file("usb-Plotter_Adapter-if00-port0");
     FakeAdapter adapter(link);
     ASSERT_TRUE(adapter.plug_in());
-    e2e::PlotterPane pane(dir, {"--serial", link, "--keys", three_jogs, "--trace", dir.file("trace.txt")}, 80, 26);
+    e2e::PlotterPane pane(dir, {"--serial", link, "--keys", three_jogs, "--trace", dir.file("trace.txt")}, 80,
+                          26);
     EXPECT_EQ(adapter.take_frame(), "start");
     EXPECT_EQ(adapter.take_frame(), "R 40");
     adapter.answer();
@@ -329,21 +343,22 @@ TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
     const std::string board = std::string(EXAMPLES_DIR) + "/demo.pdf";
     e2e::TempDir dir;
     const e2e::Finished reference =
-        e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", board, "--keys", plot_and_exit,
-                  "--svg", dir.file("reference.svg"), "--trace", dir.file("reference.txt")},
+        e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", board, "--keys",
+                  plot_and_exit, "--svg", dir.file("reference.svg"), "--trace", dir.file("reference.txt")},
                  dir.path());
     ASSERT_EQ(reference.exit_code, 0) << reference.err;
 
     std::filesystem::create_directories(dir.path() / "serial" / "by-id");
     const std::string link = dir.file("serial/by-id/usb-plotter-if00");
-    std::vector<std::string> sim_options = {"--link", link, "--vanish-after", std::to_string(vanish_after),
-                                            "--vanish-for", "300"};
+    std::vector<std::string> sim_options = {
+        "--link", link, "--vanish-after", std::to_string(vanish_after), "--vanish-for", "300"};
     if (v.mid_frame) sim_options.push_back("--vanish-mid-frame");
     e2e::PlotterSim sim(dir, sim_options);
     ASSERT_FALSE(sim.device.empty());
-    const e2e::Finished f = e2e::run({e2e::plotter_bin, "--serial", link, "--headless", "--on-reconnect", "continue",
-                                      "--board", board, "--keys", plot_and_exit, "--trace", dir.file("trace.txt")},
-                                     dir.path(), 120'000);
+    const e2e::Finished f =
+        e2e::run({e2e::plotter_bin, "--serial", link, "--headless", "--on-reconnect", "continue", "--board",
+                  board, "--keys", plot_and_exit, "--trace", dir.file("trace.txt")},
+                 dir.path(), 120'000);
     EXPECT_EQ(f.exit_code, 0) << f.err;
     const Events reference_frames = frame_lines(dir.read("reference.txt"), true);
     const auto record = [&] { return frame_lines(test::read_file(sim.frames_file), false); };
@@ -368,7 +383,8 @@ TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
     const std::vector<std::string> devices = e2e::lines_of(dir.read("sim-out.txt"));
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(gone[2], "! serial device back: " + link + " opened again (" + devices[1] + ")");
-    EXPECT_TRUE(gone[3].starts_with("! going on: frame ") && gone[3].ends_with(" sent again from its first byte"))
+    EXPECT_TRUE(gone[3].starts_with("! going on: frame ") &&
+                gone[3].ends_with(" sent again from its first byte"))
         << gone[3];
     EXPECT_TRUE(gone[4].starts_with("! host: sent again 41")) << gone[4];
     EXPECT_TRUE(gone[5].starts_with("> ")) << gone[5];

@@ -6,8 +6,8 @@
 #include <signal.h>
 
 #include "e2e_support.h"
-#include "plotter_pane.h"
 #include "host/serial_lock.h"
+#include "plotter_pane.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ TEST(SerialClaim, SecondProgramOnALineIsRefusedNamingTheFirst) {
     // No answers: the first program waits for the jog's answer until stopped.
     e2e::PlotterSim sim(dir, {"--no-answer"});
     ASSERT_FALSE(sim.device.empty());
-    e2e::Background first({e2e::plotter_bin, "--serial", sim.device, "--headless", "--keys",
-                           "down,down,down,down,enter"},
-                          dir.file("first-out.txt"), dir.file("first-err.txt"));
+    e2e::Background first(
+        {e2e::plotter_bin, "--serial", sim.device, "--headless", "--keys", "down,down,down,down,enter"},
+        dir.file("first-out.txt"), dir.file("first-err.txt"));
     ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() == 2; }));
 
     const e2e::Finished second =

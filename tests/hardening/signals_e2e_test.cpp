@@ -20,8 +20,15 @@ namespace {
 // The simulated plotter at 200 steps a second: the controller board's job
 // takes minutes.
 std::vector<std::string> slow_plot(const e2e::TempDir& dir) {
-    return {"--simulate", "--step-rate", "200", "--board", std::string(EXAMPLES_DIR) + "/controller_board.pdf",
-            "--svg",      dir.file("plot.svg"), "--trace", dir.file("trace.txt")};
+    return {"--simulate",
+            "--step-rate",
+            "200",
+            "--board",
+            std::string(EXAMPLES_DIR) + "/controller_board.pdf",
+            "--svg",
+            dir.file("plot.svg"),
+            "--trace",
+            dir.file("trace.txt")};
 }
 
 // The position line is written last before the menu waits for a key.

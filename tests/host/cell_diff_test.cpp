@@ -34,7 +34,8 @@ TEST(CellDiff, OnlyChangedCellsAreSentAsRunsAlongRows) {
 }
 
 TEST(CellDiff, AGridOfAnotherSizeIsSentWhole) {
-    EXPECT_EQ(host::changed_runs(CellGrid(6, 3), CellGrid(4, 2)), (std::vector<CellRun>{{0, 0, 4}, {0, 1, 4}}));
+    EXPECT_EQ(host::changed_runs(CellGrid(6, 3), CellGrid(4, 2)),
+              (std::vector<CellRun>{{0, 0, 4}, {0, 1, 4}}));
     EXPECT_EQ(host::changed_runs(CellGrid(), CellGrid(2, 1)), (std::vector<CellRun>{{0, 0, 2}}));
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 using sim::Segment;
 
-std::vector<Segment> plan_of(const std::vector<std::string>& words, std::size_t most_bytes = host::dry_plan_most_bytes) {
+std::vector<Segment> plan_of(const std::vector<std::string>& words,
+                             std::size_t most_bytes = host::dry_plan_most_bytes) {
     host::DryPlanRecorder recorder(most_bytes);
     for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
     return host::read_dry_plan(recorder.finish());
@@ -27,9 +28,7 @@ TEST(DryPlan, StrokesOfTheFramesSentWithStraightRunsMerged) {
         {"one travel", {"R 40"}, {{{0, 0}, {40, 0}, false}}},
         {"straight run merged", {"R 40", "R 40", "R 20"}, {{{0, 0}, {100, 0}, false}}},
         {"turn keeps its corner", {"F 40", "R 30"}, {{{0, 0}, {0, 40}, false}, {{0, 40}, {30, 40}, false}}},
-        {"turning back is kept",
-         {"R 40", "L 10"},
-         {{{0, 0}, {40, 0}, false}, {{40, 0}, {30, 0}, false}}},
+        {"turning back is kept", {"R 40", "L 10"}, {{{0, 0}, {40, 0}, false}, {{40, 0}, {30, 0}, false}}},
         {"free draws, up travels",
          {"F 40", "free", "R 8", "B 16", "up 1", "L 30"},
          {{{0, 0}, {0, 40}, false},
@@ -60,7 +59,8 @@ TEST(DryPlan, FrameCutShortIsSkipped) {
 // what it holds still reads back whole.
 TEST(DryPlan, StreamIsBoundedAndKeepsItsBeginning) {
     std::vector<std::string> words;
-    for (int i = 0; i < 200; ++i) words.push_back(i % 2 ? "F 10" : "R 10");  // a staircase: every move a corner
+    for (int i = 0; i < 200; ++i)
+        words.push_back(i % 2 ? "F 10" : "R 10");  // a staircase: every move a corner
     host::DryPlanRecorder recorder(100);
     for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
     const std::string bytes = recorder.finish();
@@ -71,7 +71,8 @@ TEST(DryPlan, StreamIsBoundedAndKeepsItsBeginning) {
     ASSERT_LT(kept.size(), 200u);
     const std::vector<Segment> whole = plan_of(words);
     ASSERT_EQ(whole.size(), 200u);
-    EXPECT_EQ(kept, std::vector<Segment>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept.size())));
+    EXPECT_EQ(kept,
+              std::vector<Segment>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept.size())));
     EXPECT_FALSE(host::DryPlanRecorder().cut());
 }
 
@@ -83,7 +84,8 @@ TEST(DryPlan, ReadingStopsAtBrokenBytes) {
     const std::string bytes = recorder.finish();
     const std::vector<Segment> whole = host::read_dry_plan(bytes);
     ASSERT_EQ(whole.size(), 2u);
-    EXPECT_EQ(host::read_dry_plan(bytes.substr(0, bytes.size() - 1)), std::vector<Segment>(whole.begin(), whole.begin() + 1));
+    EXPECT_EQ(host::read_dry_plan(bytes.substr(0, bytes.size() - 1)),
+              std::vector<Segment>(whole.begin(), whole.begin() + 1));
     EXPECT_EQ(host::read_dry_plan(bytes + "\x07"), whole);
     EXPECT_EQ(host::read_dry_plan(std::string("\x09\x00\x00", 3)), std::vector<Segment>{});
 }

@@ -11,10 +11,10 @@
 
 #include "board/plot_job.h"
 #include "host/dry_run.h"
-#include "host/view_frame.h"
 #include "host/link_fan_out.h"
 #include "host/link_status.h"
 #include "host/sim_line.h"
+#include "host/view_frame.h"
 #include "job_hook.h"
 #include "plotter/link.h"
 #include "temp_dir.h"
@@ -32,8 +32,10 @@ public:
     }
     void job(std::uint32_t tick, bool running) override {
         running_ = running;
-        if (running) start_ = tick;
-        else end = tick - start_;
+        if (running)
+            start_ = tick;
+        else
+            end = tick - start_;
     }
     std::vector<std::uint32_t> ticks;
     std::uint32_t end = 0;
@@ -58,8 +60,10 @@ protected:
     }
     void TearDown() override {
         host::stop_dry_run();
-        if (old_tmpdir.empty()) ::unsetenv("TMPDIR");
-        else ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        if (old_tmpdir.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
     }
 
     // Waits (a bounded while) for the dry run to report.

@@ -44,11 +44,11 @@ TEST(LinkFanOut, PassesEveryEventToEachObserverInOrder) {
     fan.pausing(6, true);
     fan.job(7, true);
     fan.board_changed(8);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "a sent 1 65", "b sent 1 65", "a received 2 6", "b received 2 6", "a dropped 3 90",
-                       "b dropped 3 90", "a timed_out 4 0", "b timed_out 4 0", "a reply_wait 5 1",
-                       "b reply_wait 5 1", "a pausing 6 1", "b pausing 6 1", "a job 7 1", "b job 7 1",
-                       "a board_changed 8 0", "b board_changed 8 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a sent 1 65", "b sent 1 65", "a received 2 6", "b received 2 6",
+                                             "a dropped 3 90", "b dropped 3 90", "a timed_out 4 0",
+                                             "b timed_out 4 0", "a reply_wait 5 1", "b reply_wait 5 1",
+                                             "a pausing 6 1", "b pausing 6 1", "a job 7 1", "b job 7 1",
+                                             "a board_changed 8 0", "b board_changed 8 0"}));
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(OptionsWithFiles, BoardFileMustBeReadable) {
               "--board: '" + path("boards") + "' is a folder, not a board file");
     // A FIFO neither hangs the check nor passes it.
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(parse_options({"--board", path("pipe")}).error, "--board: '" + path("pipe") + "' is not a plain file");
+    EXPECT_EQ(parse_options({"--board", path("pipe")}).error,
+              "--board: '" + path("pipe") + "' is not a plain file");
     EXPECT_EQ(parse_options({"--board", "/dev/null"}).error, "--board: '/dev/null' is not a plain file");
 }
 
@@ -118,28 +119,27 @@ TEST_P(BadOptions, GiveOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
-    ::testing::Values(BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
-                      BadLine{{"-x"}, "unknown option '-x' (see --help)"},
-                      BadLine{{"-help"}, "unknown option '-help' (see --help)"},
-                      BadLine{{"-h", "--help"}, "option '--help' given twice"},
-                      BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
-                      BadLine{{"--"}, "unexpected argument '--' (see --help)"},
-                      BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
-                      BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
-                      BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
-                      BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
-                      BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
-                      BadLine{{"--fast"}, "--fast needs --simulate"},
-                      BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
-                      BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
-                      BadLine{{"--simulate", "--serial", "/dev/ttyS0"},
-                              "--serial and --simulate exclude each other"},
-                      BadLine{{"--simulate", "--step-rate", "-1"},
-                              "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
-                      BadLine{{"--simulate", "--step-rate", "fast"},
-                              "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
-                      BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
-                      BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"}),
+    ::testing::Values(
+        BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        BadLine{{"-x"}, "unknown option '-x' (see --help)"},
+        BadLine{{"-help"}, "unknown option '-help' (see --help)"},
+        BadLine{{"-h", "--help"}, "option '--help' given twice"},
+        BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
+        BadLine{{"--"}, "unexpected argument '--' (see --help)"},
+        BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
+        BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
+        BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
+        BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
+        BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
+        BadLine{{"--fast"}, "--fast needs --simulate"}, BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
+        BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
+        BadLine{{"--simulate", "--serial", "/dev/ttyS0"}, "--serial and --simulate exclude each other"},
+        BadLine{{"--simulate", "--step-rate", "-1"},
+                "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
+        BadLine{{"--simulate", "--step-rate", "fast"},
+                "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
+        BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
+        BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"}),
     [](const ::testing::TestParamInfo<BadLine>& info) {
         // "3_serial_": the case's number and its options, as a test name.
         std::string name = std::to_string(info.index);
@@ -162,9 +162,9 @@ TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
     std::ostringstream out;
     host::print_help(out);
     const std::string help = out.str();
-    for (const char* name :
-         {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE", "--simulate",
-          "--svg FILE", "--fast", "--drive L=DIR", "--board FILE", "--on-reconnect WHAT", "--help", "--version", "comma"})
+    for (const char* name : {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE",
+                             "--simulate", "--svg FILE", "--fast", "--drive L=DIR", "--board FILE",
+                             "--on-reconnect WHAT", "--help", "--version", "comma"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

@@ -9,7 +9,9 @@
 
 namespace {
 
-plotter::EncodedFrame motion(char command) { return plotter::encode_frame(plotter::motion_frame(command, 10, 80)); }
+plotter::EncodedFrame motion(char command) {
+    return plotter::encode_frame(plotter::motion_frame(command, 10, 80));
+}
 
 TEST(PenWatch, TheLastPenFrameSaysWhereThePenIs) {
     const struct {

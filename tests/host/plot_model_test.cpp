@@ -32,8 +32,8 @@ TEST(PlotModel, MotionsTurnDrawnWhenAnsweredAndThePenFollowsTheAnswers) {
     EXPECT_EQ(model.view().pen, (sim::Point{100, 0}));
 
     send(model, frames::encode(frames::command::free));  // pen on the paper, no answer owed
-    send(model, motion('1', 50));         // rails forward: draws
-    send(model, motion('5', 5));          // carriage down: no stroke
+    send(model, motion('1', 50));                        // rails forward: draws
+    send(model, motion('5', 5));                         // carriage down: no stroke
     // Sent, not yet answered: still to come, and the pen has not moved.
     EXPECT_EQ(model.view().segments, (std::vector<ViewSegment>{{{0, 0}, {100, 0}, Ink::travel},
                                                                {{100, 0}, {100, 50}, Ink::planned}}));

@@ -51,7 +51,8 @@ TEST(RunHold, EndsOnSpaceOrEscOnlyWithTheClockStandingStill) {
         f.raw->advance_us(7000);
         f.keys = c.keys;
         EXPECT_EQ(f.hold.hold("paused"), c.end);
-        EXPECT_EQ(f.notices, std::vector<std::string>(c.turns, "paused — Space continues, Esc ends the command"));
+        EXPECT_EQ(f.notices,
+                  std::vector<std::string>(c.turns, "paused — Space continues, Esc ends the command"));
         EXPECT_EQ(f.clock.now_us(), 7000u);
         EXPECT_FALSE(f.hold.holding());
         EXPECT_EQ(f.hold.notice(), "");
@@ -70,9 +71,10 @@ TEST(RunHold, EachTurnMayChangeTheReasonAndWhetherSpaceContinues) {
         if (turn == 3) f.hold.set_reason("serial device back");
     });
     EXPECT_EQ(end, host::HoldEnd::resume);
-    EXPECT_EQ(f.notices, (std::vector<std::string>{"serial device gone — Esc ends the command",
-                                                   "serial device gone — Esc ends the command",
-                                                   "serial device back — Space continues, Esc ends the command"}));
+    EXPECT_EQ(f.notices,
+              (std::vector<std::string>{"serial device gone — Esc ends the command",
+                                        "serial device gone — Esc ends the command",
+                                        "serial device back — Space continues, Esc ends the command"}));
     EXPECT_EQ(f.unanswered, 0);
 }
 

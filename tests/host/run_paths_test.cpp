@@ -31,7 +31,8 @@ TEST(RunPaths, AnOutputIsNeverTheBoardALogOrAnotherOutput) {
     fs::create_symlink("b.pdf", dir.file("link.pdf"));
     const std::string D = fs::canonical(dir.path()).string() + "/";
     const ClashCase cases[] = {
-        {{"--simulate", "--svg", "b.pdf", "--board", "b.pdf"}, "--svg b.pdf is the same file as --board b.pdf"},
+        {{"--simulate", "--svg", "b.pdf", "--board", "b.pdf"},
+         "--svg b.pdf is the same file as --board b.pdf"},
         {{"--trace", "link.pdf", "--board", "b.pdf"}, "--trace link.pdf is the same file as --board b.pdf"},
         {{"--trace", "WORK/Plotter/PCAD/COMM2_P.PDF"},
          "--trace WORK/Plotter/PCAD/COMM2_P.PDF is the same file as the board file " + D +
@@ -40,8 +41,10 @@ TEST(RunPaths, AnOutputIsNeverTheBoardALogOrAnotherOutput) {
         {{"--trace", "WORK/Plotter/PCAD/comm2_p.pdf"},
          "--trace WORK/Plotter/PCAD/comm2_p.pdf is the same file as the board file " + D +
              "WORK/Plotter/PCAD/COMM2_P.PDF"},
-        {{"--screen", "p_pars_2.log"}, "--screen p_pars_2.log is the same file as the log file " + D + "p_pars_2.log"},
-        {{"--trace", "P_PARSER.log"}, "--trace P_PARSER.log is the same file as the log file " + D + "p_parser.log"},
+        {{"--screen", "p_pars_2.log"},
+         "--screen p_pars_2.log is the same file as the log file " + D + "p_pars_2.log"},
+        {{"--trace", "P_PARSER.log"},
+         "--trace P_PARSER.log is the same file as the log file " + D + "p_parser.log"},
         {{"--trace", "t.txt", "--screen", "t.txt"}, "--screen t.txt is the same file as --trace t.txt"},
         {{"--simulate", "--trace", "plot.svg"}, "--svg plot.svg is the same file as --trace plot.svg"},
         // Without --simulate no drawing is written.

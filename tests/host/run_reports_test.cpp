@@ -29,7 +29,8 @@ struct ReportCase {
 
 TEST(RunReports, TellsWhatHappensOncePerCommand) {
     const ReportCase cases[] = {
-        {"time-outs once a command", true,
+        {"time-outs once a command",
+         true,
          [](host::RunReports& r) {
              r.reply_timed_out(1);
              r.reply_timed_out(2);
@@ -37,22 +38,27 @@ TEST(RunReports, TellsWhatHappensOncePerCommand) {
              r.reply_timed_out(3);
          },
          {host::reply_timeout_text, host::reply_timeout_text}},
-        {"dropped bytes once a command, apart from time-outs", true,
+        {"dropped bytes once a command, apart from time-outs",
+         true,
          [](host::RunReports& r) {
              r.byte_dropped(1, 0x41);
              r.reply_timed_out(2);
              r.byte_dropped(3, 0x5A);
          },
          {host::byte_dropped_text, host::reply_timeout_text}},
-        {"the program's messages as lines", true,
+        {"the program's messages as lines",
+         true,
          [](host::RunReports& r) {
              r.message(1, "file open error\n\r");
              r.message(2, "нет памяти под буфер данных\n\r"_cp866);
          },
          {"file open error", "нет памяти под буфер данных"}},
-        {"the board changing", true, [](host::RunReports& r) { r.board_changed(5); },
+        {"the board changing",
+         true,
+         [](host::RunReports& r) { r.board_changed(5); },
          {host::board_changed_text}},
-        {"a screen shows the rest", false,
+        {"a screen shows the rest",
+         false,
          [](host::RunReports& r) {
              r.reply_timed_out(1);
              r.byte_dropped(2, 0x41);

@@ -223,7 +223,8 @@ std::string open_in_child(const std::function<void()>& set_up, const std::string
     close(report[1]);
     std::string said;
     char buffer[256];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
     close(report[0]);
     waitpid(pid, nullptr, 0);
     return said;
@@ -235,7 +236,8 @@ TEST(SerialDevice, RefusesTheProgramsOwnTerminal) {
     std::string slave;
     const int master = open_master(slave);
     ASSERT_GE(master, 0);
-    const std::string own = "serial device " + slave + " is the terminal this program runs in, not a line to the plotter";
+    const std::string own =
+        "serial device " + slave + " is the terminal this program runs in, not a line to the plotter";
     const std::function<void()> set_ups[] = {
         [&] { dup2(open(slave.c_str(), O_RDWR | O_NOCTTY), STDIN_FILENO); },
         [&] { dup2(open(slave.c_str(), O_RDWR | O_NOCTTY), STDERR_FILENO); },
@@ -415,8 +417,10 @@ TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
     const Case cases[] = {
         {"no lock", "", "", false},
         {"no lock, by a link", "", "", true},
-        {"held", pid_text(living), " is in use by process " + std::to_string(living) + " (lock file LOCK)", false},
-        {"held, by a link", pid_text(living), " is in use by process " + std::to_string(living) + " (lock file LOCK)", true},
+        {"held", pid_text(living), " is in use by process " + std::to_string(living) + " (lock file LOCK)",
+         false},
+        {"held, by a link", pid_text(living),
+         " is in use by process " + std::to_string(living) + " (lock file LOCK)", true},
         {"stale", pid_text(ended_process()), "", false},
         {"names no process", "garbage\n",
          " is locked by LOCK, which names no process; remove it if no program uses the device", false},

@@ -33,7 +33,8 @@ TEST(Cp866, EveryByteIsTheCharacterOfTheCodePage) {
         EXPECT_EQ(static_cast<std::uint32_t>(cp866_to_unicode(static_cast<std::uint8_t>(byte))),
                   static_cast<std::uint32_t>(expected))
             << std::hex << "byte 0x" << byte;
-        EXPECT_EQ(unicode_to_cp866(expected), byte) << std::hex << "U+" << static_cast<std::uint32_t>(expected);
+        EXPECT_EQ(unicode_to_cp866(expected), byte)
+            << std::hex << "U+" << static_cast<std::uint32_t>(expected);
     }
 }
 
@@ -46,9 +47,11 @@ TEST(Cp866, LiteralsBecomeCodePageBytesAtCompileTime) {
 }
 
 TEST(Cp866, FrameAndShadeCharactersHaveTheirPcCodes) {
-    struct Case { const char* utf8; int code; };
-    const Case cases[] = {{"╔", 201}, {"═", 205}, {"╗", 187}, {"║", 186},
-                          {"╚", 200}, {"╝", 188}, {"░", 176}};
+    struct Case {
+        const char* utf8;
+        int code;
+    };
+    const Case cases[] = {{"╔", 201}, {"═", 205}, {"╗", 187}, {"║", 186}, {"╚", 200}, {"╝", 188}, {"░", 176}};
     for (const Case& c : cases) {
         ASSERT_EQ(utf8_to_cp866(c.utf8).size(), 1u) << c.utf8;
         EXPECT_EQ(static_cast<unsigned char>(utf8_to_cp866(c.utf8)[0]), c.code) << c.utf8;

@@ -26,7 +26,7 @@ TEST(DosFile, TextReadingDropsCarriageReturnsAndStopsAtCtrlZ) {
     EXPECT_EQ(pc::feof(f), 0);
     EXPECT_EQ(read_all(f), "one\ntwo\n");
     EXPECT_NE(pc::feof(f), 0);
-    EXPECT_EQ(pc::fgetc(f), -1);  // stays at the end
+    EXPECT_EQ(pc::fgetc(f), -1);        // stays at the end
     EXPECT_FALSE(pc::file_changed(f));  // Ctrl-Z is an end, not a cut
     pc::fclose(f);
 }
@@ -70,8 +70,8 @@ TEST(DosFile, PathsMatchHostFilesIgnoringCase) {
 TEST(DosFile, UnmappablePathsDoNotOpen) {
     test::TestMachine tm;
     tm.write_file("secret.txt", "x");
-    EXPECT_EQ(pc::fopen("q:\\secret.txt", "rt"), nullptr);       // no such drive
-    EXPECT_EQ(pc::fopen("d:\\..\\secret.txt", "rt"), nullptr);   // leaves the drive
+    EXPECT_EQ(pc::fopen("q:\\secret.txt", "rt"), nullptr);      // no such drive
+    EXPECT_EQ(pc::fopen("d:\\..\\secret.txt", "rt"), nullptr);  // leaves the drive
     EXPECT_EQ(pc::fopen("d:\\missing.txt", "rt"), nullptr);
     EXPECT_EQ(pc::fopen("", "rt"), nullptr);
     // Only plain files are read.
@@ -122,7 +122,9 @@ const ChangeCase change_cases[] = {
     {"Untouched", [](const fs::path&) {}, false},
     {"CutShort", [](const fs::path& p) { fs::resize_file(p, 5000); }, true},
     {"Emptied", [](const fs::path& p) { fs::resize_file(p, 0); }, true},
-    {"RewrittenSameSize", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(old_board.size(), 'b'); }, true},
+    {"RewrittenSameSize",
+     [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(old_board.size(), 'b'); },
+     true},
     {"Appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "{"; }, true},
     // The open file is the old one still, read whole; only a new open meets the new one.
     {"ReplacedByRename", replace_by_rename, false},

@@ -11,13 +11,14 @@ struct ScreenTest : ::testing::Test {
 };
 
 TEST_F(ScreenTest, ColourSettersTakeTheirBitsOnly) {
-    struct Case { int text, background; std::uint8_t attr; };
+    struct Case {
+        int text, background;
+        std::uint8_t attr;
+    };
     const Case cases[] = {
-        {15, 0, 0x0F},
-        {0, 15, 0x70},    // background 15 shows as light grey
-        {4, 0, 0x04},
-        {0x84, 1, 0x94},  // blink bit comes with the text colour
-        {0x7F, 0, 0x0F},  // bits 4-6 of the text colour are not taken
+        {15, 0, 0x0F},   {0, 15, 0x70},    // background 15 shows as light grey
+        {4, 0, 0x04},    {0x84, 1, 0x94},  // blink bit comes with the text colour
+        {0x7F, 0, 0x0F},                   // bits 4-6 of the text colour are not taken
     };
     for (const Case& c : cases) {
         pc::textcolor(c.text);

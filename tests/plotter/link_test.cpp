@@ -23,9 +23,7 @@ struct RecordingObserver : pc::LinkObserver {
     std::vector<std::uint32_t> timeouts;
     std::vector<std::pair<std::uint32_t, bool>> waits;
 
-    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override {
-        dropped.emplace_back(tick, byte);
-    }
+    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override { dropped.emplace_back(tick, byte); }
     void reply_timed_out(std::uint32_t tick) override { timeouts.push_back(tick); }
     void reply_wait(std::uint32_t tick, bool waiting) override { waits.emplace_back(tick, waiting); }
 };
@@ -55,27 +53,38 @@ TEST_P(FrameBytes, GoOutByteForByte) {
 }
 
 const FrameCase frame_cases[] = {
-    {"RailsForward40", [] { rails_forward(40, speed); },
+    {"RailsForward40",
+     [] { rails_forward(40, speed); },
      {0x41, 0x5A, 0x31, 0x28, 0x50, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x44}},
-    {"RailsForward0", [] { rails_forward(0, speed); },
+    {"RailsForward0",
+     [] { rails_forward(0, speed); },
      {0x41, 0x5A, 0x31, 0x00, 0x50, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x1C}},
-    {"CarriageRight300", [] { carriage_right(300, speed); },
+    {"CarriageRight300",
+     [] { carriage_right(300, speed); },
      {0x41, 0x5A, 0x34, 0x2C, 0x50, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x4C}},
-    {"CarriageLeft40", [] { carriage_left(40, speed); },
+    {"CarriageLeft40",
+     [] { carriage_left(40, speed); },
      {0x41, 0x5A, 0x33, 0x28, 0x50, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x46}},
-    {"CarriageUp10", [] { carriage_up(10, speed); },
+    {"CarriageUp10",
+     [] { carriage_up(10, speed); },
      {0x41, 0x5A, 0x36, 0x0A, 0x50, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x2B}},
-    {"CarriageDown1", [] { carriage_down(1, speed); },
+    {"CarriageDown1",
+     [] { carriage_down(1, speed); },
      {0x41, 0x5A, 0x35, 0x01, 0x50, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x21}},
-    {"RailsBackMinus5", [] { rails_back(-5, speed); },
+    {"RailsBackMinus5",
+     [] { rails_back(-5, speed); },
      {0x41, 0x5A, 0x32, 0xFB, 0x50, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x17}},
-    {"CarriageFree", [] { carriage_free(); },
+    {"CarriageFree",
+     [] { carriage_free(); },
      {0x41, 0x5A, 0x37, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xD2}},
-    {"StopMotion", [] { stop_motion(); },
+    {"StopMotion",
+     [] { stop_motion(); },
      {0x41, 0x5A, 0x30, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xCB}},
-    {"ExitFrame", [] { send_frame(exit_frame); },
+    {"ExitFrame",
+     [] { send_frame(exit_frame); },
      {0x41, 0x5A, 0x30, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xCB}},
-    {"StartFrame", [] { send_frame(start_frame); },
+    {"StartFrame",
+     [] { send_frame(start_frame); },
      {0x41, 0x5A, 0x30, 0x01, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xCC}},
 };
 
@@ -133,7 +142,7 @@ TEST_F(LinkTest, OpenSetsUpNineSixHundredEightNOneAndClearsTheReceiver) {
     m.record_ports(true);
     uart_open();
     const std::vector<pc::PortAccess> expected = {
-        {true, 0x2FB, 0x80}, {true, 0x2F8, 0x0C}, {true, 0x2F9, 0x00}, {true, 0x2FB, 0x03},
+        {true, 0x2FB, 0x80}, {true, 0x2F8, 0x0C}, {true, 0x2F9, 0x00},  {true, 0x2FB, 0x03},
         {true, 0x2F9, 0x00}, {true, 0x2FC, 0x00}, {false, 0x2F8, 0x55},
     };
     EXPECT_EQ(m.port_log, expected);
@@ -174,10 +183,8 @@ struct ReplyCase {
 };
 
 const ReplyCase reply_cases[] = {
-    {"AnsweredAtOnce", true, 0, 0, false},
-    {"AnsweredAfterFiveTicks", true, 5, 5, false},
-    {"AnsweredJustInTime", true, 999, 999, false},
-    {"AnsweredTooLate", true, 1200, 1000, true},
+    {"AnsweredAtOnce", true, 0, 0, false},         {"AnsweredAfterFiveTicks", true, 5, 5, false},
+    {"AnsweredJustInTime", true, 999, 999, false}, {"AnsweredTooLate", true, 1200, 1000, true},
     {"NeverAnswered", false, 0, 1000, true},
 };
 
@@ -192,8 +199,8 @@ TEST_P(ReplyWait, EndsWithTheAnswerOrAfterTheTimeOut) {
     EXPECT_EQ(pos_y, 40);
     const std::vector<std::pair<std::uint32_t, bool>> waits = {{0, true}, {c.ticks_taken, false}};
     EXPECT_EQ(observer.waits, waits);
-    EXPECT_EQ(observer.timeouts, c.timed_out ? std::vector<std::uint32_t>{1000}
-                                             : std::vector<std::uint32_t>{});
+    EXPECT_EQ(observer.timeouts,
+              c.timed_out ? std::vector<std::uint32_t>{1000} : std::vector<std::uint32_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, ReplyWait, ::testing::ValuesIn(reply_cases),

@@ -72,18 +72,25 @@ const MoveCase move_cases[] = {
     // Distances beyond one count (only boards larger than the counters ask
     // for them) go in frames of at most 32767 steps, all the true way.
     {"TravelOfOneCountAndOneStep", {0, -32768}, {0, 0}, 0, {"F 32767", "F 1"}},
-    {"TravelBackAndRightPastOneCount", {-30000, 30000}, {30000, -30000}, 0,
+    {"TravelBackAndRightPastOneCount",
+     {-30000, 30000},
+     {30000, -30000},
+     0,
      {"B 32767", "B 27233", "R 32767", "R 27233"}},
-    {"TravelAcrossTheWholeRange", {32767, -32768}, {-32768, 32767}, 2,
+    {"TravelAcrossTheWholeRange",
+     {32767, -32768},
+     {-32768, 32767},
+     2,
      {"F 32767", "F 32767", "F 1", "L 32767", "L 32767", "L 1"}},
     {"DrawnAlongOneAxisPastOneCount", {-30000, 5}, {30000, 5}, 1, {"R 32767", "R 27233"}},
     // The ratio of the true distances: 58051 / 16201 gives X steps of 3.
-    {"DrawnLineWiderThanOneCount", {-30240, 0}, {27811, 16201}, 1,
+    {"DrawnLineWiderThanOneCount",
+     {-30240, 0},
+     {27811, 16201},
+     1,
      repeat(16201, {"F 1", "R 3"}) + repeat(3149, {"R 3"}) + r1},
-    {"DrawnLineTallerThanTwoCounts", {0, -32768}, {1, 32767}, 1,
-     {"F 32767", "R 1", "F 32767", "F 1"}},
-    {"DrawnLineWiderThanTwoCounts", {32767, 0}, {-32768, -1}, 1,
-     {"B 1", "L 32767", "L 32767", "L 1"}},
+    {"DrawnLineTallerThanTwoCounts", {0, -32768}, {1, 32767}, 1, {"F 32767", "R 1", "F 32767", "F 1"}},
+    {"DrawnLineWiderThanTwoCounts", {32767, 0}, {-32768, -1}, 1, {"B 1", "L 32767", "L 32767", "L 1"}},
 };
 
 class MoveToCases : public MoveTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -171,8 +178,8 @@ void expect_staircase(const Span& span, const Moves& words) {
 
 TEST_F(MoveTest, DrawingFollowsAStaircaseToEveryTarget) {
     for (const Span& span : generated_spans()) {
-        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y
-                                          << ") to (" << span.to.x << ", " << span.to.y << ")");
+        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y << ") to ("
+                                          << span.to.x << ", " << span.to.y << ")");
         expect_staircase(span, run_move(span.from, span.to, 1));
         EXPECT_EQ(pen(), span.to);
     }
@@ -182,13 +189,12 @@ TEST_F(MoveTest, DrawingFollowsAStaircaseToEveryTarget) {
 // direction, in every quadrant.
 TEST_F(MoveTest, DrawingBeyondOneCountFollowsAStaircaseToo) {
     const Span spans[] = {
-        {{27811, 16201}, {-30240, 0}},
-        {{-1000, 32000}, {900, -32000}},   {{32767, -32768}, {30000, 32767}},
-        {{-32768, 2000}, {32767, -2001}},  {{5, -32768}, {6, 32767}},
+        {{27811, 16201}, {-30240, 0}},    {{-1000, 32000}, {900, -32000}}, {{32767, -32768}, {30000, 32767}},
+        {{-32768, 2000}, {32767, -2001}}, {{5, -32768}, {6, 32767}},
     };
     for (const Span& span : spans) {
-        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y
-                                          << ") to (" << span.to.x << ", " << span.to.y << ")");
+        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y << ") to ("
+                                          << span.to.x << ", " << span.to.y << ")");
         expect_staircase(span, run_move(span.from, span.to, 1));
         EXPECT_EQ(pen(), span.to);
     }
@@ -196,8 +202,8 @@ TEST_F(MoveTest, DrawingBeyondOneCountFollowsAStaircaseToo) {
 
 TEST_F(MoveTest, TravelSendsAllOfYThenAllOfX) {
     for (const Span& span : generated_spans()) {
-        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y
-                                          << ") to (" << span.to.x << ", " << span.to.y << ")");
+        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y << ") to ("
+                                          << span.to.x << ", " << span.to.y << ")");
         const int dx = span.to.x - span.from.x;
         const int dy = span.to.y - span.from.y;
         const Moves expected = {(dy > 0 ? "F " : "B ") + std::to_string(std::abs(dy)),
@@ -213,8 +219,7 @@ TEST_F(MoveTest, PadOutlineRunsRoundTheSquareAndClosesOnItsPlusYSide) {
     start_at(100, 200);
     plotter::draw_pad(8);
     const Moves moves = sent_moves(m.line);
-    const Moves expected = {"F 8",   "free",   "R 8", "B 16",
-                            "L 16", "F 16", "R 8"};
+    const Moves expected = {"F 8", "free", "R 8", "B 16", "L 16", "F 16", "R 8"};
     ASSERT_EQ(moves, expected);
     const std::vector<Point> path = {{100, 208}, {100, 208}, {108, 208}, {108, 192},
                                      {92, 192},  {92, 208},  {100, 208}};
@@ -230,8 +235,7 @@ TEST_F(MoveTest, PadOutlineRunsRoundTheSquareAndClosesOnItsPlusYSide) {
 TEST_F(MoveTest, PadOfHalfZeroSendsAllItsFramesAndStaysPut) {
     start_at(100, 200);
     plotter::draw_pad(0);
-    const Moves expected = {"F 0", "free", "R 0", "B 0",
-                            "L 0", "F 0", "R 0"};
+    const Moves expected = {"F 0", "free", "R 0", "B 0", "L 0", "F 0", "R 0"};
     EXPECT_EQ(sent_moves(m.line), expected);
     EXPECT_EQ(pen(), (Point{100, 200}));
 }

@@ -8,8 +8,8 @@
 
 namespace sim {
 void PrintTo(const Segment& s, std::ostream* os) {
-    *os << (s.drawn ? "draw " : "travel ") << "(" << s.from.x << "," << s.from.y << ")->(" << s.to.x
-        << "," << s.to.y << ")";
+    *os << (s.drawn ? "draw " : "travel ") << "(" << s.from.x << "," << s.from.y << ")->(" << s.to.x << ","
+        << s.to.y << ")";
 }
 }  // namespace sim
 
@@ -29,10 +29,10 @@ std::vector<std::uint8_t> take_all_ready(sim::Controller& c, std::uint64_t now_u
 
 TEST(Controller, AxisMovesFollowTheCommandCharacters) {
     sim::Controller c;
-    send(c, frames::encode("F 40"));    // rails forward: +Y
-    send(c, frames::encode("R 300"));   // carriage right: +X
-    send(c, frames::encode("B 5"));     // rails back: -Y
-    send(c, frames::encode("L -10"));   // carriage left by a negative count: +X
+    send(c, frames::encode("F 40"));   // rails forward: +Y
+    send(c, frames::encode("R 300"));  // carriage right: +X
+    send(c, frames::encode("B 5"));    // rails back: -Y
+    send(c, frames::encode("L -10"));  // carriage left by a negative count: +X
     EXPECT_EQ(c.stats().position, (sim::Point{310, 35}));
     EXPECT_EQ(c.stats().motion_frames, 4u);
     EXPECT_EQ(c.stats().frames, 4u);
@@ -50,13 +50,13 @@ TEST(Controller, PenStartsRaisedSoMovesTravel) {
 TEST(Controller, FreeDrawsUpTravelsDownDraws) {
     sim::Controller c;
     send(c, frames::encode("free"));
-    send(c, frames::encode("R 10"));    // drawn
-    send(c, frames::encode("stop"));       // changes nothing
+    send(c, frames::encode("R 10"));  // drawn
+    send(c, frames::encode("stop"));  // changes nothing
     send(c, frames::encode("start"));
     send(c, frames::encode("F 5"));     // still drawn
-    send(c, frames::encode("up 1"));     // up: height 1
+    send(c, frames::encode("up 1"));    // up: height 1
     send(c, frames::encode("L 10"));    // travel
-    send(c, frames::encode("down 1"));     // down to the paper again
+    send(c, frames::encode("down 1"));  // down to the paper again
     send(c, frames::encode("B 5"));     // drawn
     const std::vector<sim::Segment> expected = {
         {{0, 0}, {10, 0}, true},
@@ -135,9 +135,9 @@ TEST(Controller, BadFramesAreNeitherAnsweredNorActedOn) {
 // 1000 steps per second: 1 ms a step. Motions queue one after another.
 TEST(Controller, AnswersComeWhenEachQueuedMotionIsDone) {
     sim::Controller c({.step_rate = 1000});
-    send(c, frames::encode("F 40"), 1'000);        // runs 1 ms .. 41 ms
-    send(c, frames::encode("R -300"), 2'000);      // queued behind it: 41 ms .. 341 ms
-    send(c, frames::encode("up 10"), 500'000);      // line idle by then: 500 ms .. 510 ms
+    send(c, frames::encode("F 40"), 1'000);     // runs 1 ms .. 41 ms
+    send(c, frames::encode("R -300"), 2'000);   // queued behind it: 41 ms .. 341 ms
+    send(c, frames::encode("up 10"), 500'000);  // line idle by then: 500 ms .. 510 ms
 
     EXPECT_EQ(c.next_reply_us(), 41'000u);
     EXPECT_FALSE(c.reply_ready(40'999));
@@ -176,7 +176,7 @@ TEST(Controller, ChatterComesOnceAfterQuiet) {
     EXPECT_EQ(take_all_ready(c, 210'000), std::vector<std::uint8_t>{'?'});
     EXPECT_EQ(c.next_reply_us(), nothing_due);
 
-    send(c, frames::encode("F 40"), 300'000);      // done at 340 ms, then quiet
+    send(c, frames::encode("F 40"), 300'000);  // done at 340 ms, then quiet
     EXPECT_EQ(take_all_ready(c, 340'000), std::vector<std::uint8_t>{0x06});
     EXPECT_EQ(c.next_reply_us(), 540'000u);
     EXPECT_EQ(take_all_ready(c, 540'000), std::vector<std::uint8_t>{'?'});
@@ -197,9 +197,9 @@ sim::Frame stop_frame() { return frames::encode(frames::command::stop); }
 // answers stay the same: a dry run that keeps nothing estimates the job
 // exactly as one that keeps every move.
 TEST(Controller, WhatIsKeptChangesNoCountAndNoAnswer) {
-    const std::vector<sim::Frame> frames = {free_frame(),    motion('4', 10), motion('4', 10), motion('1', 5),
-                                            motion('6', 1),  motion('3', 30), motion('5', 1),  motion('2', 7),
-                                            stop_frame(),    motion('2', 7)};
+    const std::vector<sim::Frame> frames = {free_frame(),   motion('4', 10), motion('4', 10), motion('1', 5),
+                                            motion('6', 1), motion('3', 30), motion('5', 1),  motion('2', 7),
+                                            stop_frame(),   motion('2', 7)};
     struct Run {
         sim::Stats stats;
         std::vector<std::pair<std::uint64_t, std::uint8_t>> answers;

@@ -47,8 +47,10 @@ using Steps = std::set<std::tuple<long long, long long, int>>;
 void add_steps(Steps& steps, sim::Point a, sim::Point b) {
     while (!(a == b)) {
         sim::Point next = a;
-        if (a.x != b.x) next.x += a.x < b.x ? 1 : -1;
-        else next.y += a.y < b.y ? 1 : -1;
+        if (a.x != b.x)
+            next.x += a.x < b.x ? 1 : -1;
+        else
+            next.y += a.y < b.y ? 1 : -1;
         steps.insert({std::min(a.x, next.x), std::min(a.y, next.y), a.x != next.x ? 0 : 1});
         a = next;
     }
@@ -71,7 +73,8 @@ Steps steps_of_segments(const sim::Drawing& d, bool drawn) {
 // Travel to (0,40), free, a pad outline, up, travel back along X.
 sim::Controller pad_run() {
     sim::Controller c;
-    for (std::uint8_t b : frames::stream({"F 40", "free", "R 8", "B 16", "L 16", "F 16", "R 8", "up 1", "L 30"}))
+    for (std::uint8_t b :
+         frames::stream({"F 40", "free", "R 8", "B 16", "L 16", "F 16", "R 8", "up 1", "L 30"}))
         c.receive(b, 0);
     return c;
 }
@@ -197,16 +200,15 @@ TEST(Svg, LargeStaircaseStaysOnePath) {
 // drawing without any is written as it was before there were any.
 TEST(Svg, StrokesStillToComeGoFirstAndWidenThePage) {
     const sim::Controller c = pad_run();
-    const std::vector<sim::Segment> planned = {{{0, 40}, {500, 40}, true},
-                                               {{500, 40}, {500, 300}, true},
-                                               {{500, 300}, {900, 300}, false}};
+    const std::vector<sim::Segment> planned = {
+        {{0, 40}, {500, 40}, true}, {{500, 40}, {500, 300}, true}, {{500, 300}, {900, 300}, false}};
     const std::string svg = sim::render_svg(c.drawing(), c.stats(), planned);
     EXPECT_EQ(paths_of(svg, "plan"), (std::vector<Polyline>{{{0, 40}, {500, 40}, {500, 300}}}));
     EXPECT_LT(svg.find("<g class=\"plan\""), svg.find("<g class=\"travel\">"));
     EXPECT_EQ(paths_of(svg, "draw"), paths_of(sim::render_svg(c.drawing(), c.stats()), "draw"));
     double x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(svg.c_str() + svg.find("<rect "), "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"",
-                          &x, &y, &w, &h),
+    ASSERT_EQ(std::sscanf(svg.c_str() + svg.find("<rect "),
+                          "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\"", &x, &y, &w, &h),
               4);
     EXPECT_GE(x + w, 900);  // the paper reaches the far end of the travel to come
     EXPECT_LE(y, -300);     // and its top (the page's y points down)
@@ -250,15 +252,15 @@ sim::Frame free_frame() { return frames::encode(frames::command::free); }
 // ends with a travel the way it starts, so that the next run of it carries
 // that travel straight on.
 std::vector<sim::Frame> mixed_plot() {
-    std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8),  motion('2', 16),
+    std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8), motion('2', 16),
                                       motion('3', 16), motion('1', 16), motion('4', 8)};
     for (int i = 0; i < 5; ++i) {
         frames.push_back(motion('4', 3));
         frames.push_back(motion('1', 2));
     }
-    for (const auto& f : {motion('4', 10), motion('4', 10), motion('3', 5), motion('6', 1), motion('3', 30),
-                          motion('3', 4), motion('5', 1), motion('2', 7), motion('2', 7), motion('6', 1),
-                          motion('1', 3)})
+    for (const auto& f :
+         {motion('4', 10), motion('4', 10), motion('3', 5), motion('6', 1), motion('3', 30), motion('3', 4),
+          motion('5', 1), motion('2', 7), motion('2', 7), motion('6', 1), motion('1', 3)})
         frames.push_back(f);
     return frames;
 }
@@ -296,8 +298,11 @@ TEST(Svg, StrokesKeptAsTheyComeDrawTheSamePicture) {
 TEST(Svg, FarCornersKeepTheirPlace) {
     constexpr std::int64_t far = 5'000'000'000;
     sim::Drawing d;
-    d.segments = {{{0, 0}, {0, 10}, true},       {{0, 10}, {far, 10}, false}, {{far, 10}, {far, 30}, true},
-                  {{far, 30}, {-far, 30}, true}, {{-far, 30}, {-far, 0}, false}};
+    d.segments = {{{0, 0}, {0, 10}, true},
+                  {{0, 10}, {far, 10}, false},
+                  {{far, 10}, {far, 30}, true},
+                  {{far, 30}, {-far, 30}, true},
+                  {{-far, 30}, {-far, 0}, false}};
     EXPECT_EQ(paths_of(sim::render_svg(d, {}), "draw"),
               (std::vector<Polyline>{{{0, 0}, {0, 10}}, {{far, 10}, {far, 30}, {-far, 30}}}));
     EXPECT_EQ(paths_of(sim::render_svg(d, {}), "travel"),

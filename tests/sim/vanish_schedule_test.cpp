@@ -35,7 +35,8 @@ sim::Frame bad_frame() {
 // taken all it takes before it goes. At a cut the device first takes
 // `taken_after_cut` more bytes (what was read with the last of them), then
 // vanishes. Ends with what the decoder made of the bytes fed.
-std::string run(const sim::VanishPlan& plan, const std::vector<Piece>& stream, std::size_t taken_after_cut = 0) {
+std::string run(const sim::VanishPlan& plan, const std::vector<Piece>& stream,
+                std::size_t taken_after_cut = 0) {
     sim::VanishSchedule schedule(plan);
     sim::FrameDecoder decoder;
     std::string told;
@@ -88,15 +89,25 @@ struct Case {
 TEST(VanishSchedule, CutsAfterTheNthGoodFrameOrSevenBytesIntoTheNext) {
     const sim::Frame a = motion('1', 40), b = motion('4', 300), c = motion('3', 5);
     const std::vector<Case> cases = {
-        {"never without a frame count", {}, {whole(a), whole(b), whole(c)}, 0, "45f | 3 good 0 bad 0 skipped"},
-        {"after a whole frame", {.after_frames = 2}, {whole(a), whole(b), whole(c)}, 0,
+        {"never without a frame count",
+         {},
+         {whole(a), whole(b), whole(c)},
+         0,
+         "45f | 3 good 0 bad 0 skipped"},
+        {"after a whole frame",
+         {.after_frames = 2},
+         {whole(a), whole(b), whole(c)},
+         0,
          "30f cut 15f | 3 good 0 bad 0 skipped"},
         {"a frame read behind the cut is lost with the device",
          {.after_frames = 2},
          {whole(a), whole(b), whole(c), whole(c)},
          15,
          "30f cut 15d 15f | 3 good 0 bad 0 skipped"},
-        {"a bad frame does not count", {.after_frames = 2}, {whole(a), whole(bad_frame()), whole(b), whole(c)}, 0,
+        {"a bad frame does not count",
+         {.after_frames = 2},
+         {whole(a), whole(bad_frame()), whole(b), whole(c)},
+         0,
          "45f cut 15f | 3 good 1 bad 15 skipped"},
         {"in the middle of a frame, resent whole after",
          {.after_frames = 2, .mid_frame = true},
@@ -108,7 +119,10 @@ TEST(VanishSchedule, CutsAfterTheNthGoodFrameOrSevenBytesIntoTheNext) {
          {whole(a), whole(b), whole(c), whole(c)},
          8,
          "30f 7d cut 8d 15f | 3 good 0 bad 0 skipped"},
-        {"once unless told more", {.after_frames = 1}, {whole(a), whole(b), whole(c)}, 0,
+        {"once unless told more",
+         {.after_frames = 1},
+         {whole(a), whole(b), whole(c)},
+         0,
          "15f cut 30f | 3 good 0 bad 0 skipped"},
         {"again after every further N frames",
          {.after_frames = 1, .times = 2},

@@ -2,11 +2,11 @@
 // garbler and the 9600 baud pacing.
 #include <gtest/gtest.h>
 
+#include "frames.h"
 #include "sim/controller.h"
 #include "sim/frame_log.h"
 #include "sim/garble.h"
 #include "sim/wire_pace.h"
-#include "frames.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ struct Name {
 };
 
 // Stop and start share the command '0'; the count tells them apart.
-constexpr Name names[] = {{command::forward, "F"}, {command::back, "B"},  {command::left, "L"},
+constexpr Name names[] = {{command::forward, "F"}, {command::back, "B"},    {command::left, "L"},
                           {command::right, "R"},   {command::down, "down"}, {command::up, "up"},
                           {command::free, "free"}, {command::stop, "stop"}};
 
@@ -29,7 +29,8 @@ const char* word_of(char c) {
 int default_speed(char c) { return is_motion(c) ? motion_speed : 0; }
 
 bool well_formed(std::span<const std::uint8_t> f) {
-    if (f.size() != frame_size || f[0] != 'A' || f[1] != 'Z' || !word_of(static_cast<char>(f[2]))) return false;
+    if (f.size() != frame_size || f[0] != 'A' || f[1] != 'Z' || !word_of(static_cast<char>(f[2])))
+        return false;
     for (std::size_t i = 6; i < 13; ++i)
         if (f[i] != 0) return false;
     return (f[13] << 8 | f[14]) == checksum(f.first(13));
@@ -51,8 +52,12 @@ std::uint16_t checksum(std::span<const std::uint8_t> first_13) {
 
 Frame encode(char command, int count, int speed) {
     const auto c = static_cast<std::uint16_t>(count);
-    Frame f{'A', 'Z', static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(c & 0xFF),
-            static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(c >> 8)};
+    Frame f{'A',
+            'Z',
+            static_cast<std::uint8_t>(command),
+            static_cast<std::uint8_t>(c & 0xFF),
+            static_cast<std::uint8_t>(speed),
+            static_cast<std::uint8_t>(c >> 8)};
     const std::uint16_t sum = checksum(f);
     f[13] = static_cast<std::uint8_t>(sum >> 8);
     f[14] = static_cast<std::uint8_t>(sum & 0xFF);

@@ -44,7 +44,8 @@ void ScriptLine::tx(std::uint8_t byte) {
     if (pending_frame_.size() < frame_bytes) return;
     const std::uint8_t command = pending_frame_[2];
     pending_frame_.clear();
-    if (answer_motion && frames::is_motion(static_cast<char>(command))) push_rx({answer_byte}, answer_delay_ticks);
+    if (answer_motion && frames::is_motion(static_cast<char>(command)))
+        push_rx({answer_byte}, answer_delay_ticks);
 }
 
 std::uint64_t ScriptLine::next_event_us() { return rx_.empty() ? pc::no_event : rx_.front().ready_us; }

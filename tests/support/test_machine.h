@@ -3,8 +3,8 @@
 // folder. Construct one in a test; it is current until it goes away.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -57,12 +57,15 @@ public:
     // Everything the program wrote; frames::decode reads it as frames.
     std::vector<Sent> sent;
     std::vector<std::uint8_t> sent_bytes() const;
-    void clear_sent() { sent.clear(); pending_frame_.clear(); }
+    void clear_sent() {
+        sent.clear();
+        pending_frame_.clear();
+    }
 
-    bool answer_motion = true;            // answer each motion frame
-    std::uint32_t answer_delay_ticks = 0; // how long the motion takes
+    bool answer_motion = true;             // answer each motion frame
+    std::uint32_t answer_delay_ticks = 0;  // how long the motion takes
     std::uint8_t answer_byte = 0x06;
-    bool tx_busy = false;                 // the transmitter never reports empty
+    bool tx_busy = false;  // the transmitter never reports empty
     pc::LineSettings settings;
 
 private:
@@ -85,14 +88,14 @@ public:
     pc::VirtualClock clock;
     ScriptedKeyboard keys;
     ScriptLine line{clock};
-    std::vector<pc::PortAccess> port_log;  // filled while record_ports is on
+    std::vector<pc::PortAccess> port_log;              // filled while record_ports is on
     const std::filesystem::path dir = folder_.path();  // drive D: and the current folder
 
     void record_ports(bool on) { machine.port_log = on ? &port_log : nullptr; }
     std::uint32_t ticks() const;
 
     // Screen helpers (1-based columns and rows).
-    std::string row_text(int row) const;   // the 80 characters as UTF-8
+    std::string row_text(int row) const;                      // the 80 characters as UTF-8
     std::string text_at(int col, int row, int length) const;  // as UTF-8
     std::uint8_t attr(int col, int row) const;
 
