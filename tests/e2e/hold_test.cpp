@@ -15,23 +15,7 @@ using e2e::lines_of;
 
 // Four pads and one wire of three points near the origin: a job of a few
 // seconds, with the pen down on the paper for part of it.
-const char* const small_board = R"({COMPONENT SMALL.PCB
-{SUBCOMP
-{COMP_DEF ROW4
-{PIN_DEF
-[Ly "PIN"]
-{P 1 1 PAD60 {Pt 0 0}}
-{P 2 2 PAD60 {Pt 100 0}}
-{P 3 3 PAD60 {Pt 200 0}}
-{P 4 4 PAD60 {Pt 300 0}}
-}
-}
-{I ROW4.PRT U1
-{Pl 100 100}
-{Ro 0}
-}
-}
-}
+const std::string small_board = std::string(e2e::four_pads) + R"(}
 {ANNOTATE
 }
 {NET_DEF
