@@ -3,9 +3,12 @@
 // stopped with Ctrl-Z and brought back with fg.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -226,6 +229,53 @@ TEST_F(Hold, TimedKeysPauseAndEndAHeadlessJob) {
     EXPECT_EQ(frames, std::vector<std::string>(whole.begin(),
                                                whole.begin() + static_cast<std::ptrdiff_t>(frames.size())));
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
+}
+
+// Stopped (SIGSTOP) for longer than a reply wait in the middle of a job on a
+// plotter that takes its time, then continued: the time stopped counts
+// against no wait, so nothing times out, every motion is answered by its
+// own byte, and the job goes on by itself to the same drawing.
+TEST_F(Hold, StoppedLongerThanAReplyWaitGoesOnByItself) {
+    e2e::PlotterSim sim(dir, {"--step-rate", "2000"});
+    e2e::Background plotter({"/bin/sh", "-c",
+                             "cd " + e2e::quote(dir.path().string()) + " && exec " +
+                                 e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(sim.device) +
+                                 " --headless --board small.pdf --trace trace.txt --keys " + keys_to_test()},
+                            dir.file("out.txt"), dir.file("err.txt"));
+    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() >= 8; }));
+    plotter.signal(SIGSTOP);
+    // Longer than the 1000 ticks (55 s) a reply is waited for.
+    std::this_thread::sleep_for(std::chrono::seconds(57));
+    plotter.signal(SIGCONT);
+    EXPECT_EQ(plotter.wait(60'000), std::optional<int>(3)) << dir.read("err.txt");
+
+    std::string ref_trace, ref_svg;
+    run_reference(ref_trace, ref_svg);
+    const std::string trace = dir.read("trace.txt");
+    EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("dropped"), std::string::npos) << trace;
+    EXPECT_EQ(trace_frames(trace), trace_frames(ref_trace));
+    // One answer for each motion frame, each after its own frame.
+    std::size_t motions = 0, answers = 0;
+    bool awaiting = false;
+    for (const std::string& line : lines_of(trace)) {
+        if (line.find(" < ") != std::string::npos) {
+            EXPECT_TRUE(awaiting) << line;
+            awaiting = false;
+            ++answers;
+        } else if (line.find("  # ") != std::string::npos) {
+            EXPECT_FALSE(awaiting) << line;
+            awaiting = line.find("carriage_free") == std::string::npos &&
+                       line.find("# start") == std::string::npos && line.find("# stop") == std::string::npos;
+            motions += awaiting ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(answers, motions);
+
+    sim.process.signal(SIGTERM);
+    ASSERT_TRUE(sim.process.wait(10'000).has_value());
+    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), trace_frames(trace));
+    EXPECT_EQ(drawing_of(dir.read("sim.svg")), drawing_of(ref_svg));
 }
 
 // Ctrl-Z, then fg: the terminal is the program's again before a key is
