@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "host/serial_device.h"
 #include "host/serial_lock.h"
@@ -393,6 +394,23 @@ std::string pid_text(pid_t pid) {
     return text;
 }
 
+// A pseudo-terminal whose number no lock file names: a program of another
+// test may hold the lock of a number it had before (a device gone that it
+// waits for), and this test writes and removes lock files of its own. The
+// numbers passed over stay taken until the one found is opened.
+int open_unlocked_master(std::string& slave) {
+    std::vector<int> passed_over;
+    int master = -1;
+    for (int tries = 0; tries < 64; ++tries) {
+        master = open_master(slave);
+        if (master < 0 || access(lock_file_for(slave).c_str(), F_OK) != 0) break;
+        passed_over.push_back(master);
+        master = -1;
+    }
+    for (int fd : passed_over) close(fd);
+    return master;
+}
+
 // The lock file the serial tools share: a living holder refuses the device
 // by its PID, a stale one is replaced, and ours goes at close. The lock is
 // named after the device a link leads to.
@@ -428,7 +446,7 @@ TEST(SerialDevice, KeepsTheLockFileTheSerialToolsShare) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string slave;
-        const int master = open_master(slave);
+        const int master = open_unlocked_master(slave);
         ASSERT_GE(master, 0);
         const std::string lock = lock_file_for(slave);
         if (!c.held_by.empty()) std::ofstream(lock) << c.held_by;
