@@ -1,5 +1,8 @@
 #include "host/lost_frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "sim/frame_decoder.h"
 
 namespace host {
@@ -17,41 +20,31 @@ std::string frame_name(const FrameInFlight& f) {
     return decoded.empty() ? name : name + " (" + decoded + ")";
 }
 
+// The word of each motion command, as the frame texts write it.
+struct MotionWord {
+    std::uint8_t command;
+    const char* word;
+};
+constexpr MotionWord motion_words[] = {
+    {sim::cmd_rails_forward, "F"},  {sim::cmd_rails_back, "B"},       {sim::cmd_carriage_left, "L"},
+    {sim::cmd_carriage_right, "R"}, {sim::cmd_carriage_down, "down"}, {sim::cmd_carriage_up, "up"},
+};
+
 // A frame's command in a word or two ("R 40", "up 10", "free", "stop"), from
 // as many of its bytes as there are; "" before the command byte.
 std::string brief_decoding(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t command_at = 2, flag_at = 3, count_high_at = 5;
     if (bytes.size() <= command_at) return {};
-    std::string word;
-    switch (bytes[command_at]) {
-        case sim::cmd_rails_forward:
-            word = "F";
-            break;
-        case sim::cmd_rails_back:
-            word = "B";
-            break;
-        case sim::cmd_carriage_left:
-            word = "L";
-            break;
-        case sim::cmd_carriage_right:
-            word = "R";
-            break;
-        case sim::cmd_carriage_down:
-            word = "down";
-            break;
-        case sim::cmd_carriage_up:
-            word = "up";
-            break;
-        case sim::cmd_carriage_free:
-            return "free";
-        case sim::cmd_stop_start:
-            return bytes.size() <= flag_at ? "stop/start" : bytes[flag_at] == 1 ? "start" : "stop";
-        default:
-            return "?";
-    }
-    if (bytes.size() <= count_high_at) return word;
+    const std::uint8_t command = bytes[command_at];
+    if (command == sim::cmd_carriage_free) return "free";
+    if (command == sim::cmd_stop_start)
+        return bytes.size() <= flag_at ? "stop/start" : bytes[flag_at] == 1 ? "start" : "stop";
+    const auto motion = std::find_if(std::begin(motion_words), std::end(motion_words),
+                                     [command](const MotionWord& m) { return m.command == command; });
+    if (motion == std::end(motion_words)) return "?";
+    if (bytes.size() <= count_high_at) return motion->word;
     const auto count = static_cast<std::int16_t>((unsigned{bytes[count_high_at]} << 8) | bytes[flag_at]);
-    return word + " " + std::to_string(count);
+    return std::string(motion->word) + " " + std::to_string(count);
 }
 
 std::string bytes_text(std::size_t n) {

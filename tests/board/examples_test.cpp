@@ -8,6 +8,7 @@
 
 #include "board/plot_job.h"
 #include "board_fixture.h"
+#include "lines_of.h"
 
 namespace board_test {
 namespace {
@@ -22,12 +23,6 @@ struct ExampleCase {
 
 void PrintTo(const ExampleCase& c, std::ostream* out) { *out << c.file; }
 
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 class Examples : public BoardTest, public ::testing::WithParamInterface<ExampleCase> {};
 
 TEST_P(Examples, PlotWholeAndQuietly) {
@@ -36,8 +31,8 @@ TEST_P(Examples, PlotWholeAndQuietly) {
     board::plot_job();
     EXPECT_TRUE(screen_lines().empty());
     const std::string pads_log = tm.read_file("p_pars_2.log");
-    EXPECT_EQ(occurrences(pads_log, "x0,y0 ["), static_cast<std::size_t>(c.instances));
-    EXPECT_EQ(occurrences(pads_log, "X>"), static_cast<std::size_t>(c.pads));
+    EXPECT_EQ(test::occurrences(pads_log, "x0,y0 ["), static_cast<std::size_t>(c.instances));
+    EXPECT_EQ(test::occurrences(pads_log, "X>"), static_cast<std::size_t>(c.pads));
     EXPECT_TRUE(tm.read_file("p_parser.log").ends_with(std::to_string(c.records) + "\r\n"));
     EXPECT_LE(sent().size(), c.most_frames);
     EXPECT_EQ(tm.machine.heap.blocks(), 0u);

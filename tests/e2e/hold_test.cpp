@@ -47,12 +47,6 @@ std::vector<std::string> trace_frames(const std::string& text, bool host_too = t
     return frames;
 }
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // An SVG without its title, which counts the frames.
 std::string drawing_of(const std::string& svg) {
     std::string out;
@@ -130,7 +124,7 @@ TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
     ASSERT_TRUE(tmux->wait_text("Главное меню") && wait_frames(*tmux, 14)) << tmux->capture();
     pause(*tmux);
     tmux->keys({"Space"});
-    ASSERT_TRUE(e2e::wait_for([&] { return count_of(dir.read("trace.txt"), "! continued") == 2; }));
+    ASSERT_TRUE(e2e::wait_for([&] { return test::occurrences(dir.read("trace.txt"), "! continued") == 2; }));
 
     std::string ref_trace, ref_svg;
     run_reference(ref_trace, ref_svg);
@@ -142,7 +136,7 @@ TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
     })) << tmux->capture();
     const std::string trace = dir.read("trace.txt");
     EXPECT_EQ(trace_frames(trace, false), trace_frames(ref_trace));
-    EXPECT_EQ(count_of(trace, "! paused by the operator"), 2u) << trace;
+    EXPECT_EQ(test::occurrences(trace, "! paused by the operator"), 2u) << trace;
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("dropped"), std::string::npos) << trace;
 

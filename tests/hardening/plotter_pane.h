@@ -45,7 +45,6 @@ std::vector<std::string> received(const PlotterSim& sim);
 // CPU time (user and system) the process has used, in clock ticks.
 long cpu_ticks(pid_t pid);
 
-// How many times `what` stands in `text`.
-std::size_t occurrences(const std::string& text, const std::string& what);
+using test::occurrences;
 
 }  // namespace e2e
