@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/real_clock.h"
+#include "line/real_clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_targets.h"
-#include "host/keys.h"
+#include "terminal/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
-#include "host/options.h"
+#include "settings/options.h"
 
 namespace {
 

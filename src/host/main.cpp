@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_run.h"
-#include "host/options.h"
-#include "host/serial_ports.h"
-#include "host/signals.h"
+#include "line/serial_ports.h"
+#include "process/signals.h"
+#include "session/host_run.h"
+#include "settings/options.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "host/man_page.h"
 
 #include "cli/roff.h"
-#include "host/keys.h"
-#include "host/options.h"
+#include "settings/options.h"
+#include "terminal/keys.h"
 
 namespace host {
 

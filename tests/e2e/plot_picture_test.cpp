@@ -21,9 +21,9 @@
 #include <sstream>
 
 #include "e2e_support.h"
-#include "host/view_frame.h"
-#include "host/view_layout.h"
 #include "pc/cp866.h"
+#include "picture/view_frame.h"
+#include "picture/view_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <signal.h>
 
 #include "e2e_support.h"
-#include "host/serial_lock.h"
+#include "line/serial_lock.h"
 #include "plotter_pane.h"
 
 namespace {

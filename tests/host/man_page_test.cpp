@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cli/roff.h"
-#include "host/options.h"
 #include "process.h"
+#include "settings/options.h"
 #include "sim/sim_options.h"
 
 namespace {

@@ -1,0 +1,136 @@
+#include "line/lost_frame.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "sim/frame_decoder.h"
+
+namespace host {
+
+namespace {
+
+static_assert(plotter::frame_size == sim::frame_size);
+
+std::string frame_name(const FrameInFlight& f) {
+    std::string name = "frame " + std::to_string(f.number()) + (f.in_job() ? " of the job" : "");
+    const std::string decoded = f.whole()
+                                    ? sim::describe_frame(std::span<const std::uint8_t, sim::frame_size>(
+                                          f.bytes().data(), sim::frame_size))
+                                    : sim::describe_frame_head(f.bytes());
+    return decoded.empty() ? name : name + " (" + decoded + ")";
+}
+
+// The word of each motion command, as the frame texts write it.
+struct MotionWord {
+    std::uint8_t command;
+    const char* word;
+};
+constexpr MotionWord motion_words[] = {
+    {sim::cmd_rails_forward, "F"},  {sim::cmd_rails_back, "B"},       {sim::cmd_carriage_left, "L"},
+    {sim::cmd_carriage_right, "R"}, {sim::cmd_carriage_down, "down"}, {sim::cmd_carriage_up, "up"},
+};
+
+// A frame's command in a word or two ("R 40", "up 10", "free", "stop"), from
+// as many of its bytes as there are; "" before the command byte.
+std::string brief_decoding(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t command_at = 2, flag_at = 3, count_high_at = 5;
+    if (bytes.size() <= command_at) return {};
+    const std::uint8_t command = bytes[command_at];
+    if (command == sim::cmd_carriage_free) return "free";
+    if (command == sim::cmd_stop_start)
+        return bytes.size() <= flag_at ? "stop/start" : bytes[flag_at] == 1 ? "start" : "stop";
+    const auto motion = std::find_if(std::begin(motion_words), std::end(motion_words),
+                                     [command](const MotionWord& m) { return m.command == command; });
+    if (motion == std::end(motion_words)) return "?";
+    if (bytes.size() <= count_high_at) return motion->word;
+    const auto count = static_cast<std::int16_t>((unsigned{bytes[count_high_at]} << 8) | bytes[flag_at]);
+    return std::string(motion->word) + " " + std::to_string(count);
+}
+
+std::string bytes_text(std::size_t n) {
+    return std::to_string(n) + " of " + std::to_string(plotter::frame_size) + " bytes";
+}
+
+}  // namespace
+
+LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool answer_in_line) {
+    LostFrame lost;
+    if (f.bytes().empty()) {
+        lost.fate = "no frame was under way";
+        lost.brief_fate = lost.fate;
+        return lost;
+    }
+    lost.frame = frame_name(f);
+    lost.number = f.number();
+    const std::string brief = brief_decoding(f.bytes());
+    lost.brief_frame = "frame " + std::to_string(f.number()) + (brief.empty() ? "" : " (" + brief + ")");
+    const std::size_t written = f.bytes().size() - std::min(d.unsent, f.bytes().size());
+    if (!f.whole() || !d.all_left()) {
+        lost.recovery = Recovery::resend;
+        lost.resend.assign(f.bytes().begin(), f.bytes().end());
+        lost.fate =
+            "was cut off after " + bytes_text(written) +
+            (written == f.bytes().size() && !d.queue_drained ? " (not all of them had left the machine)"
+                                                             : "");
+        lost.brief_fate =
+            "cut off at " + std::to_string(written) + "/" + std::to_string(plotter::frame_size) + " bytes";
+        return lost;
+    }
+    if (f.awaiting_reply() && !answer_in_line) {
+        lost.recovery = Recovery::take_answer;
+        lost.fate = "had left whole; its answer is lost";
+        lost.brief_fate = "left whole, answer lost";
+        return lost;
+    }
+    lost.fate = f.awaiting_reply() ? "had left whole and was answered" : "had left whole";
+    lost.brief_fate = f.awaiting_reply() ? "left whole, answered" : "left whole";
+    return lost;
+}
+
+std::string loss_text(const LostFrame& lost) {
+    return lost.frame.empty() ? lost.fate : lost.frame + " " + lost.fate;
+}
+
+std::string plan_text(const LostFrame& lost) {
+    switch (lost.recovery) {
+        case Recovery::resend:
+            return lost.frame + " will be sent again from its first byte";
+        case Recovery::take_answer:
+            return "the answer to " + lost.frame + " will be taken as received";
+        case Recovery::nothing:
+            break;
+    }
+    return "nothing was in doubt";
+}
+
+std::string going_on_text(const LostFrame& lost) {
+    switch (lost.recovery) {
+        case Recovery::resend:
+            return "going on: " + lost.frame + " sent again from its first byte";
+        case Recovery::take_answer:
+            return "going on: the answer to " + lost.frame + " taken as received";
+        case Recovery::nothing:
+            break;
+    }
+    return "going on";
+}
+
+std::string gone_notice(const LostFrame& lost) {
+    return "line gone: " +
+           (lost.brief_frame.empty() ? lost.brief_fate : lost.brief_frame + " " + lost.brief_fate);
+}
+
+std::string back_notice(const LostFrame& lost) {
+    const std::string frame = "frame " + std::to_string(lost.number);
+    switch (lost.recovery) {
+        case Recovery::resend:
+            return "line back: " + frame + " to be resent";
+        case Recovery::take_answer:
+            return "line back: " + frame + " as answered";
+        case Recovery::nothing:
+            break;
+    }
+    return "line back";
+}
+
+}  // namespace host

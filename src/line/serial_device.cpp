@@ -1,0 +1,460 @@
+#include "line/serial_device.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "line/line_refusal.h"
+#include "line/serial_lock.h"
+#include "line/sim_line.h"
+#include "process/monotonic_time.h"
+#include "process/signals.h"
+
+namespace host {
+
+namespace {
+
+// How long close() lets queued bytes (the exit or stop frame) leave before
+// it lets go of the device.
+constexpr std::uint64_t drain_limit_us = 1'000'000;
+constexpr std::uint64_t drain_step_us = 2'000;
+// While the kernel still holds bytes no descriptor event tells when it has
+// sent them: look again after a fraction of a byte time, so that a late
+// byte costs little of the line's rate and the wait little CPU.
+constexpr std::uint64_t min_recheck_us = 250;
+// Bytes the kernel may hold when the UART takes the next one: the one in
+// the shift register (a USB adapter counts the bytes it has in flight).
+constexpr int queued_while_shifting = 1;
+// How often the device node is looked for: a pulled adapter's node goes a
+// moment after its line hangs up, so this only catches the rare device whose
+// node goes without a hang-up.
+constexpr std::uint64_t node_check_interval_us = 250'000;
+
+speed_t speed_of(unsigned baud) {
+    switch (baud) {
+        case 50:
+            return B50;
+        case 75:
+            return B75;
+        case 110:
+            return B110;
+        case 134:
+            return B134;
+        case 150:
+            return B150;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 1800:
+            return B1800;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B0;  // no such rate: the speed stays as it is
+    }
+}
+
+tcflag_t size_of(int data_bits) {
+    switch (data_bits) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
+    }
+}
+
+tcflag_t parity_of(char parity) {
+    switch (parity) {
+        case 'O':
+            return PARENB | PARODD;
+        case 'E':
+            return PARENB;
+        case 'M':
+            return PARENB | CMSPAR | PARODD;
+        case 'S':
+            return PARENB | CMSPAR;
+        default:
+            return 0;
+    }
+}
+
+// Raw bytes both ways, no echo, no flow control, modem lines not watched.
+void make_raw(termios& t) {
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~CRTSCTS;
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+}
+
+bool device_vanished(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+std::string failure(const std::string& what, const std::string& path) {
+    return what + " serial device " + path + ": " + std::strerror(errno);
+}
+
+// Only async-signal-safe calls: the crash path uses it too.
+void give_back(int fd, const termios& found) {
+    ::ioctl(fd, TIOCNXCL);
+    ::tcsetattr(fd, TCSANOW, &found);
+}
+
+// What the crash path gives back, kept where a signal handler can reach it
+// without allocating: the open line (one at a time), its settings as found
+// and our lock file.
+struct CrashRestore {
+    volatile std::sig_atomic_t armed = 0;
+    int fd = -1;
+    pid_t owner = 0;
+    termios found{};
+    char lock_file[PATH_MAX] = {};
+};
+CrashRestore crash;
+
+// A dry run's child shares the descriptor but not the line: only the
+// process that opened the device gives it back.
+void restore_line_after_crash() {
+    if (!crash.armed || crash.owner != ::getpid()) return;
+    give_back(crash.fd, crash.found);
+    drop_uucp_lock(crash.lock_file);
+}
+
+void arm_crash_restore(int fd, const termios& found, const std::string& lock_file) {
+    crash.armed = 0;
+    crash.fd = fd;
+    crash.owner = ::getpid();
+    crash.found = found;
+    const std::size_t length = lock_file.size() < sizeof crash.lock_file ? lock_file.size() : 0;
+    std::memcpy(crash.lock_file, lock_file.c_str(), length);
+    crash.lock_file[length] = '\0';
+    crash.armed = 1;
+    install_crash_handlers(restore_line_after_crash);
+}
+
+void disarm_crash_restore(int fd) {
+    if (crash.fd == fd) crash.armed = 0;
+}
+
+// Claims the open device: settings as found, the advisory lock, TIOCEXCL
+// (so that no other program opens it at all, root excepted), raw mode.
+// Returns "" when it holds, else why not; `found` is set either way.
+std::string claim(int fd, const std::string& path, termios& found) {
+    if (!::isatty(fd) || ::tcgetattr(fd, &found) != 0) return path + " is not a serial device";
+    if (std::string busy = take_device_lock(fd, path); !busy.empty()) return busy;
+    if (::ioctl(fd, TIOCEXCL) != 0) return failure("cannot claim", path);
+    termios raw = found;
+    make_raw(raw);
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+        std::string error = failure("cannot set up", path);
+        give_back(fd, found);
+        return error;
+    }
+    return {};
+}
+
+// Opens the device the path leads to, once it is sure to be one that may be
+// a plotter line: the check looks at the device opened as well as at the
+// path, so that a link changed in between makes no difference.
+int open_checked(const std::string& real, const std::string& path, std::string& error) {
+    const int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = failure("cannot open", path);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) error = why_not_a_plotter_line(st, path);
+    if (error.empty()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::string not_coming_back_text(const std::string& path) {
+    return "serial device " + path +
+           " is a pseudo-terminal named by its number, which the next new terminal takes: it is not opened "
+           "again (a link to it is)";
+}
+
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock,
+                                                 std::string& error) {
+    std::unique_ptr<SerialDevice> device(new SerialDevice(path, clock));
+    error = device->claim_path();
+    if (!error.empty()) return nullptr;
+    return device;
+}
+
+SerialDevice::SerialDevice(std::string path, pc::Clock& clock) : path_(std::move(path)), clock_(clock) {}
+
+std::string SerialDevice::claim_path() {
+    // The lock file names the device itself, not a link to it (such as
+    // /dev/serial/by-id/...), so that every name of it meets the same lock.
+    char real[PATH_MAX];
+    struct stat st {};
+    if (::realpath(path_.c_str(), real) == nullptr || ::stat(real, &st) != 0)
+        return failure("cannot open", path_);
+    std::string error =
+        S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
+    if (!error.empty()) return error;
+    std::string lock_file;
+    if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
+        lock_file = uucp_lock_file(folder, real);
+        error = take_uucp_lock(lock_file, path_);
+        if (!error.empty()) return error;
+    }
+    const int fd = open_checked(real, path_, error);
+    termios found{};
+    if (fd >= 0) error = claim(fd, path_, found);
+    if (!error.empty()) {
+        if (fd >= 0) ::close(fd);
+        drop_uucp_lock(lock_file.c_str());
+        return error;
+    }
+    // Whatever arrived before we opened is not an answer to our frames.
+    ::tcflush(fd, TCIFLUSH);
+    arm_crash_restore(fd, found, lock_file);
+    fd_ = fd;
+    found_ = found;
+    lock_file_ = std::move(lock_file);
+    node_ = st.st_rdev;
+    node_path_ = real;
+    struct stat named {};
+    comes_back_ = ::lstat(path_.c_str(), &named) == 0 && (S_ISLNK(named.st_mode) || !is_pseudo_terminal(st));
+    return {};
+}
+
+bool SerialDevice::reopen(std::string& error) {
+    if (presence_ != Presence::gone) return true;
+    if (!comes_back_) {
+        error = not_coming_back_text(path_);
+        return false;
+    }
+    error = claim_path();
+    if (!error.empty()) return false;
+    presence_ = Presence::back;
+    pending_.reset();
+    queue_drained_ = true;
+    wire_free_us_ = clock_.now_us();
+    // The UART's settings were made on the device that went; the new one
+    // gets them again.
+    const std::optional<pc::LineSettings> settings = applied_;
+    applied_.reset();
+    if (settings) configure(*settings);
+    return true;
+}
+
+void SerialDevice::take_as_received(std::uint8_t byte) {
+    std::memmove(buffer_, buffer_ + head_, count_);
+    head_ = 0;
+    if (count_ < sizeof buffer_) buffer_[count_++] = byte;
+}
+
+void SerialDevice::check_node(bool at_once) {
+    if (fd_ < 0) return;
+    const std::uint64_t now = monotonic_us();
+    if (!at_once && now - node_checked_us_ < node_check_interval_us) return;
+    node_checked_us_ = now;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR : st.st_rdev != node_)
+        mark_gone();
+}
+
+SerialDevice::~SerialDevice() { close(); }
+
+void SerialDevice::configure(const pc::LineSettings& s) {
+    if (fd_ < 0 || applied_ == s) return;
+    byte_time_us_ = byte_time_us(s);
+    termios t{};
+    if (::tcgetattr(fd_, &t) == 0) {
+        if (speed_t speed = speed_of(s.baud); speed != B0) {
+            cfsetispeed(&t, speed);
+            cfsetospeed(&t, speed);
+        }
+        t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+        t.c_cflag |= size_of(s.data_bits) | parity_of(s.parity) | (s.stop_bits == 2 ? CSTOPB : 0);
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    if (!applied_ || applied_->break_on != s.break_on) ::ioctl(fd_, s.break_on ? TIOCSBRK : TIOCCBRK);
+    set_modem_lines(s.dtr, s.rts);
+    applied_ = s;
+}
+
+// Best effort: pseudo-terminals and some adapters have no modem lines.
+void SerialDevice::set_modem_lines(bool dtr, bool rts) {
+    int on = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    int off = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    if (on) ::ioctl(fd_, TIOCMBIS, &on);
+    if (off) ::ioctl(fd_, TIOCMBIC, &off);
+}
+
+bool SerialDevice::rx_ready() {
+    if (count_ == 0) fill();
+    return count_ > 0;
+}
+
+std::uint8_t SerialDevice::rx() {
+    if (!rx_ready()) return 0;
+    --count_;
+    return buffer_[head_++];
+}
+
+void SerialDevice::fill() {
+    if (fd_ < 0) return;
+    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    if (n > 0) {
+        head_ = 0;
+        count_ = static_cast<std::size_t>(n);
+    } else {
+        check_io_error(n);
+    }
+}
+
+bool SerialDevice::tx_ready() {
+    if (fd_ < 0 || !flush_pending()) return false;
+    note_queue_drained();
+    return wire_free_us_ <= clock_.now_us() + byte_time_us_ && kernel_queue_empty();
+}
+
+// Remembers when the kernel's queue has run empty after our last byte: if
+// the device goes later, everything written had left the machine. A device
+// that cannot say (no TIOCOUTQ) is taken at its wire time.
+void SerialDevice::note_queue_drained() {
+    if (queue_drained_ || fd_ < 0) return;
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) == 0) {
+        queue_drained_ = queued == 0;
+    } else if (errno == ENOTTY || errno == EINVAL) {
+        queue_drained_ = wire_free_us_ <= clock_.now_us();
+    }
+}
+
+// What TIOCOUTQ counts differs: a serial port's kernel buffer (not the
+// UART's FIFO), a USB adapter's bytes in flight, nothing on a
+// pseudo-terminal, whose far end has the bytes at once.
+bool SerialDevice::kernel_queue_empty() const {
+    int queued = 0;
+    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= queued_while_shifting;
+}
+
+void SerialDevice::tx(std::uint8_t byte) {
+    if (fd_ < 0) return;
+    if (pending_) return;  // the holding register is full: the byte is lost
+    wire_free_us_ = std::max(clock_.now_us(), wire_free_us_) + byte_time_us_;
+    const ssize_t n = ::write(fd_, &byte, 1);
+    if (n == 1) {
+        queue_drained_ = false;
+        note_queue_drained();
+        return;
+    }
+    // Held for the kernel; if the device went, it is one the device never took.
+    pending_ = byte;
+    check_io_error(n);
+}
+
+// Hands the held byte to the kernel; true when nothing is held any more.
+bool SerialDevice::flush_pending() {
+    if (!pending_) return true;
+    const ssize_t n = ::write(fd_, &*pending_, 1);
+    if (n == 1) {
+        pending_.reset();
+        queue_drained_ = false;
+        note_queue_drained();
+        return true;
+    }
+    check_io_error(n);
+    return false;
+}
+
+// Looks at a failed read or write (result 0 or below): a hang-up or a
+// vanished device marks the line gone. Returns true when it did.
+bool SerialDevice::check_io_error(long result) {
+    if (result == 0 || (result < 0 && device_vanished(errno))) {
+        mark_gone();
+        return true;
+    }
+    return false;
+}
+
+// The UART's shift register is free again when the last byte's wire time
+// has passed; the kernel's queue tells no descriptor when it has drained.
+std::uint64_t SerialDevice::next_event_us() {
+    if (fd_ < 0) return pc::no_event;
+    check_node();
+    note_queue_drained();
+    if (fd_ < 0) return pc::no_event;
+    const std::uint64_t now = clock_.now_us();
+    const std::uint64_t holding_free = wire_free_us_ - std::min(wire_free_us_, byte_time_us_);
+    if (holding_free > now) return holding_free;
+    if (pending_ || !kernel_queue_empty()) return now + std::max(min_recheck_us, byte_time_us_ / 4);
+    return pc::no_event;
+}
+
+// Whatever the device had not sent stays recorded: the host decides what
+// becomes of it once the device is back.
+void SerialDevice::mark_gone() {
+    if (presence_ == Presence::gone) return;
+    note_queue_drained();  // a device that hung up can no longer say
+    presence_ = Presence::gone;
+    departure_ = {pending_ ? std::size_t{1} : std::size_t{0}, queue_drained_};
+    pending_.reset();
+    release();
+    if (on_gone) on_gone();
+}
+
+void SerialDevice::close() {
+    const std::uint64_t start = clock_.now_us();
+    while (fd_ >= 0 && clock_.now_us() - start < drain_limit_us) {
+        int queued = 0;
+        const bool sent = flush_pending() && wire_free_us_ <= clock_.now_us() &&
+                          (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0);
+        if (sent) break;
+        clock_.wait_until(clock_.now_us() + drain_step_us, -1, 0);
+    }
+    release();
+}
+
+// Lets go of the device as it was found: no exclusive flag, its own
+// settings, no lock left.
+void SerialDevice::release() {
+    if (fd_ >= 0) {
+        disarm_crash_restore(fd_);
+        give_back(fd_, found_);
+        ::flock(fd_, LOCK_UN);  // a dry run's child may share the descriptor a while longer
+        ::close(fd_);
+        fd_ = -1;
+    }
+    drop_uucp_lock(lock_file_.c_str());
+    lock_file_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#include "line/serial_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr const char* lock_folders[] = {"/run/lock", "/var/lock"};
+// A stale lock that another program replaces as we do is worth a few tries.
+constexpr int lock_attempts = 3;
+
+// The PID a lock file holds ("%10d\n", spaces first), or -1 when the file
+// is missing (errno ENOENT) or names no process. Async-signal-safe.
+pid_t lock_holder(const char* lock_file) {
+    const int fd = ::open(lock_file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    char text[32];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    errno = EINVAL;  // from here on, -1 means a file that names no process
+    if (n <= 0) return -1;
+    ssize_t i = 0;
+    while (i < n && text[i] == ' ') ++i;
+    long pid = 0;
+    bool digits = false;
+    for (; i < n && text[i] >= '0' && text[i] <= '9' && pid < 1'000'000'000; ++i, digits = true)
+        pid = pid * 10 + (text[i] - '0');
+    if (!digits || pid <= 0 || (i < n && text[i] != '\n')) return -1;
+    return static_cast<pid_t>(pid);
+}
+
+bool alive(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A lock file of ours under a temporary name, to be linked into place in one
+// step, so that no reader ever sees it half written.
+std::string write_temporary_lock(const std::string& folder) {
+    std::string name = folder + "/LTMP.XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return {};
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+    const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, text, length) == length;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.c_str());
+        return {};
+    }
+    return name;
+}
+
+std::string folder_of(const std::string& file) { return file.substr(0, file.rfind('/')); }
+
+}  // namespace
+
+std::string uucp_lock_folder() {
+    for (const char* folder : lock_folders) {
+        struct stat st {};
+        if (::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder, W_OK | X_OK) == 0)
+            return folder;
+    }
+    return {};
+}
+
+std::string uucp_lock_file(const std::string& folder, const std::string& real_path) {
+    return folder + "/LCK.." + real_path.substr(real_path.rfind('/') + 1);
+}
+
+std::string take_uucp_lock(const std::string& lock_file, const std::string& device) {
+    const std::string temporary = write_temporary_lock(folder_of(lock_file));
+    // A lock folder we may write but not make files in: the device lock still holds.
+    if (temporary.empty()) return {};
+    std::string refusal;
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        if (::link(temporary.c_str(), lock_file.c_str()) == 0 || errno != EEXIST) break;
+        const pid_t holder = lock_holder(lock_file.c_str());
+        if (holder > 0 && alive(holder)) {
+            refusal = "serial device " + device + " is in use by process " + std::to_string(holder) +
+                      " (lock file " + lock_file + ")";
+            break;
+        }
+        if (holder < 0 && errno != ENOENT) {
+            refusal = "serial device " + device + " is locked by " + lock_file +
+                      ", which names no process; remove it if no program uses the device";
+            break;
+        }
+        ::unlink(lock_file.c_str());  // its process has gone
+    }
+    ::unlink(temporary.c_str());
+    return refusal;
+}
+
+void drop_uucp_lock(const char* lock_file) {
+    if (lock_file[0] != '\0' && lock_holder(lock_file) == ::getpid()) ::unlink(lock_file);
+}
+
+std::string take_device_lock(int fd, const std::string& device) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+    if (errno == EWOULDBLOCK) return "serial device " + device + " is in use by another program";
+    // A device or file system without advisory locks: the lock file and
+    // TIOCEXCL are what is left.
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// The files a run writes beside the program's own: the trace of the link
+// (--trace), the screen at the end (--screen) and, with the simulated
+// plotter, its drawing (--svg), written again whenever it may have changed.
+// None is touched until the run has started: a start that fails leaves
+// every file as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/output_file.h"
+#include "outputs/trace_file.h"
+#include "pc/text_screen.h"
+#include "settings/options.h"
+#include "sim/controller.h"
+
+namespace host {
+
+class RunFiles {
+public:
+    // Whether the files the options name (the drawing too, with
+    // --simulate) could be written, without touching them: a one-line
+    // reason when one could not, else empty.
+    static std::string check(const Options& options);
+    // Creates (or empties) the trace and screen files; a one-line reason
+    // when one cannot be written, else empty.
+    std::string open(const Options& options);
+
+    // The trace, or nullptr without --trace.
+    TraceFile* trace() const { return trace_.get(); }
+    // A one-line reason, once, when a write of the trace has failed.
+    std::string trace_fault();
+    // Flushes the trace; then as trace_fault().
+    std::string flush_trace();
+    // Writes what the trace still holds and closes it; a reason as above.
+    std::string finish_trace();
+    // Writes the screen file, if there is one; a one-line reason when it
+    // could not be written whole.
+    std::string write_screen(const pc::TextScreen& screen);
+
+private:
+    std::string trace_path_;
+    files::OutputFile trace_file_;
+    std::ostream trace_out_{&trace_file_};
+    std::unique_ptr<TraceFile> trace_;
+    bool trace_fault_told_ = false;
+    std::string screen_path_;
+    files::OutputFile screen_file_;
+};
+
+// The --svg file of the simulated plotter's drawing.
+class DrawingFile {
+public:
+    explicit DrawingFile(std::string path) : path_(std::move(path)) {}
+
+    // False, with `error` set, when the file cannot be written.
+    // `planned`: the strokes still to come, drawn faint under the rest.
+    bool write(const sim::Controller& controller, std::string& error,
+               const std::vector<sim::Segment>& planned = {});
+    // Writes it only if the controller has taken a frame since the last write.
+    bool write_if_changed(const sim::Controller& controller, std::string& error,
+                          const std::vector<sim::Segment>& planned = {});
+
+private:
+    std::string path_;
+    std::uint64_t frames_written_ = 0;  // frames the drawing last written had seen
+};
+
+}  // namespace host

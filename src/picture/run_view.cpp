@@ -1,0 +1,59 @@
+#include "picture/run_view.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "dryrun/dry_run.h"
+#include "picture/view_window.h"
+#include "process/monotonic_time.h"
+#include "terminal/terminal.h"
+
+namespace host {
+
+bool RunView::draw(std::uint64_t now_ms) {
+    const bool plan = take_plan();
+    if (!terminal_active()) return plan;
+    // A new size clears the terminal: the picture goes on it afresh.
+    if (terminal_resizes() != resizes_seen_) {
+        resizes_seen_ = terminal_resizes();
+        refresh_.invalidate();
+    }
+    const std::uint64_t started_ns = monotonic_ns();
+    const std::vector<CellRun> runs = refresh_.update(model_, terminal_view_area(), now_ms);
+    if (refresh_.area()) draw_view_cells(refresh_.grid(), runs, *refresh_.area(), terminal_colour_mode());
+    if (!runs.empty()) pace_renders(monotonic_ns() - started_ns);
+    return plan;
+}
+
+// At most a fiftieth of the time goes to the picture.
+void RunView::pace_renders(std::uint64_t render_ns) {
+    constexpr std::uint64_t share = 50;
+    refresh_.set_interval_ms(std::max<std::uint64_t>(view_interval_ms, render_ns * share / 1'000'000));
+}
+
+int RunView::wait_ms(std::uint64_t now_ms) const {
+    const std::uint64_t due = refresh_.next_due_ms(model_);
+    if (due == std::numeric_limits<std::uint64_t>::max()) return -1;
+    // Rounded up, so that the wait never ends just before the change is due.
+    return static_cast<int>(std::min<std::uint64_t>(due > now_ms ? due - now_ms + 1 : 0, INT32_MAX));
+}
+
+std::vector<sim::Segment> RunView::planned() const {
+    std::vector<sim::Segment> segments;
+    for (const ViewSegment& s : model_.planned()) segments.push_back({s.from, s.to, s.ink == Ink::planned});
+    return segments;
+}
+
+// The dry run counts from the origin; the job from where the pen stood.
+bool RunView::take_plan() {
+    if (poll_dry_run() != DryRunState::done) return false;
+    std::optional<std::vector<sim::Segment>> plan = take_dry_run_plan();
+    if (!plan) return false;
+    model_.set_planned(*plan, model_.job_origin());
+    return true;
+}
+
+std::uint64_t view_now_ms() { return monotonic_ns() / 1'000'000; }
+
+}  // namespace host

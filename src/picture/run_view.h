@@ -1,0 +1,52 @@
+// The picture of the plot on a run's terminal: the host's model of the
+// plotter, which hears of the link as an observer, the dry run's strokes
+// laid under it as the strokes still to come, and the drawing of what
+// changed beside or below the screen. The terminal shows the screen as it
+// always does; the picture only takes the room around it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/plot_model.h"
+#include "picture/view_refresh.h"
+#include "sim/controller.h"
+
+namespace host {
+
+class RunView {
+public:
+    // `font` as cell_font_for() picks it for the terminal.
+    explicit RunView(CellFont font) : refresh_(font) {}
+
+    // To be told of the link (it passes nothing on).
+    pc::LinkObserver& observer() { return model_; }
+    const PlotModel& model() const { return model_; }
+
+    // A turn of the main loop, after the screen is drawn: takes the dry
+    // run's strokes once they are there and draws what is due of the
+    // picture. True when the strokes still to come have just arrived.
+    bool draw(std::uint64_t now_ms);
+    // How long the main loop may sleep before the picture wants drawing:
+    // -1 when nothing waits.
+    int wait_ms(std::uint64_t now_ms) const;
+    // The strokes still to come, as the SVG draws them: empty when none.
+    std::vector<sim::Segment> planned() const;
+
+private:
+    bool take_plan();
+
+    // A drawing so large that rendering it takes long is rendered less
+    // often, so that the picture never takes more than a small share of
+    // the CPU.
+    void pace_renders(std::uint64_t render_ns);
+
+    PlotModel model_;
+    ViewRefresh refresh_;
+    std::uint64_t resizes_seen_ = 0;
+};
+
+// Milliseconds on the host's monotonic clock.
+std::uint64_t view_now_ms();
+
+}  // namespace host

@@ -1,0 +1,23 @@
+#include "session/job_progress.h"
+
+#include "dryrun/dry_run.h"
+#include "dryrun/job_estimate.h"
+
+namespace host {
+
+std::optional<JobProgress> job_progress(const LinkCounts& c, std::uint32_t now_tick) {
+    if (!c.job_running) return std::nullopt;
+    JobProgress progress;
+    progress.frames = c.frames - c.job_first_frame;
+    if (poll_dry_run() != DryRunState::done) return progress;
+    const JobEstimate& estimate = dry_run_estimate();
+    JobPace pace;
+    pace.frames = progress.frames;
+    pace.last_frame_tick = progress.frames == 0 ? 0 : c.last_frame_tick - c.job_start_tick;
+    pace.now_tick = now_tick - c.job_start_tick;
+    progress.total = estimate.frames;
+    progress.ticks_left = time_left_ticks(estimate, pace);
+    return progress;
+}
+
+}  // namespace host

@@ -1,0 +1,110 @@
+#include "session/link_status.h"
+
+#include <algorithm>
+
+#include "dryrun/job_estimate.h"
+#include "pc/text_screen.h"
+
+namespace host {
+
+void LinkStatus::offered(std::uint32_t tick) {
+    ++counts_.bytes_offered;
+    if (!boundary_.offer()) return;
+    ++counts_.frames;
+    counts_.last_frame_tick = tick;
+}
+
+void LinkStatus::byte_sent(std::uint32_t tick, std::uint8_t byte) {
+    offered(tick);
+    if (next_) next_->byte_sent(tick, byte);
+}
+
+void LinkStatus::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
+    offered(tick);
+    ++counts_.bytes_dropped;
+    if (next_) next_->byte_dropped(tick, byte);
+}
+
+void LinkStatus::byte_received(std::uint32_t tick, std::uint8_t byte) {
+    ++counts_.bytes_received;
+    if (next_) next_->byte_received(tick, byte);
+}
+
+void LinkStatus::reply_timed_out(std::uint32_t tick) {
+    ++counts_.timeouts;
+    if (next_) next_->reply_timed_out(tick);
+}
+
+void LinkStatus::reply_wait(std::uint32_t tick, bool waiting) {
+    counts_.waiting_reply = waiting;
+    if (next_) next_->reply_wait(tick, waiting);
+}
+
+void LinkStatus::pausing(std::uint32_t tick, bool paused) {
+    counts_.pausing = paused;
+    if (next_) next_->pausing(tick, paused);
+}
+
+void LinkStatus::job(std::uint32_t tick, bool running) {
+    counts_.job_running = running;
+    if (running) {
+        counts_.job_first_frame = counts_.frames;
+        counts_.job_start_tick = tick;
+    }
+    if (next_) next_->job(tick, running);
+}
+
+void LinkStatus::message(std::uint32_t tick, const char* text) {
+    if (next_) next_->message(tick, text);
+}
+
+void LinkStatus::board_changed(std::uint32_t tick) {
+    if (next_) next_->board_changed(tick);
+}
+
+void LinkStatus::frame_given_up(std::uint32_t tick) {
+    boundary_.restart();
+    if (next_) next_->frame_given_up(tick);
+}
+
+namespace {
+
+std::string state_text(const LinkCounts& c, bool line_gone) {
+    if (line_gone) return "DEVICE GONE";
+    if (c.waiting_reply) return "awaiting reply";
+    if (c.pausing) return "pausing";
+    return c.job_running ? "plotting" : "idle";
+}
+
+std::string frames_text(const LinkCounts& c, const std::optional<JobProgress>& job) {
+    if (!job) return "frames " + std::to_string(c.frames);
+    std::string text = "frames " + std::to_string(job->frames) + "/" +
+                       (job->total ? std::to_string(*job->total) : std::string("?"));
+    if (job->ticks_left) text += "  " + duration_text(*job->ticks_left) + " left";
+    return text;
+}
+
+// A long device name gives way from its start, so that the counts and the
+// state, which change, stay in view on an 80-column line.
+std::string fitted_name(const std::string& name, std::size_t room) {
+    constexpr std::size_t shortest = 8;
+    const std::string ellipsis = "...";
+    room = std::max(room, shortest);
+    if (name.size() <= room) return name;
+    return ellipsis + name.substr(name.size() - (room - ellipsis.size()));
+}
+
+}  // namespace
+
+std::string status_text(const std::string& line_name, const LinkCounts& c, bool line_gone,
+                        const std::optional<JobProgress>& job) {
+    std::string rest = "  " + frames_text(c, job) + "  replies " + std::to_string(c.bytes_received) +
+                       "  time-outs " + std::to_string(c.timeouts);
+    if (c.bytes_dropped) rest += "  dropped bytes " + std::to_string(c.bytes_dropped);
+    rest += "  " + state_text(c, line_gone);
+    const auto width = static_cast<std::size_t>(pc::screen_cols);
+    const std::size_t room = rest.size() < width ? width - rest.size() : 0;
+    return fitted_name(line_name, room) + rest;
+}
+
+}  // namespace host

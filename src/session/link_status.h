@@ -1,0 +1,70 @@
+// What the host knows of the link for its status row and its shutdown:
+// frames sent, replies, time-outs, whether a reply or pause is under way,
+// and where the plot job stands. Every event is passed on to the next
+// observer (the trace), if any.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "line/frame_boundary.h"
+#include "pc/link_observer.h"
+
+namespace host {
+
+struct LinkCounts {
+    std::uint64_t frames = 0;  // 15 bytes offered each, sent or dropped
+    std::uint64_t bytes_offered = 0;
+    std::uint64_t bytes_dropped = 0;
+    std::uint64_t bytes_received = 0;  // the controller answers with one byte
+    std::uint64_t timeouts = 0;
+    std::uint32_t last_frame_tick = 0;  // when the last whole frame went out
+    bool waiting_reply = false;
+    bool pausing = false;
+    bool job_running = false;
+    std::uint64_t job_first_frame = 0;  // frames before the job started
+    std::uint32_t job_start_tick = 0;
+};
+
+class LinkStatus : public pc::LinkObserver {
+public:
+    explicit LinkStatus(pc::LinkObserver* next = nullptr) : next_(next) {}
+
+    void byte_sent(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_received(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
+    void reply_timed_out(std::uint32_t tick) override;
+    void reply_wait(std::uint32_t tick, bool waiting) override;
+    void pausing(std::uint32_t tick, bool paused) override;
+    void job(std::uint32_t tick, bool running) override;
+    void board_changed(std::uint32_t tick) override;
+    void frame_given_up(std::uint32_t tick) override;
+    void message(std::uint32_t tick, const char* text) override;
+
+    const LinkCounts& counts() const { return counts_; }
+    // Part of a frame has gone out; a stop frame now would land inside it.
+    bool mid_frame() const { return boundary_.mid_frame(); }
+
+private:
+    void offered(std::uint32_t tick);
+
+    pc::LinkObserver* next_;
+    LinkCounts counts_;
+    FrameBoundary boundary_;
+};
+
+// The plot job as the status row shows it: frames sent since it started,
+// out of the total when known, and the time left when known.
+struct JobProgress {
+    std::uint64_t frames = 0;
+    std::optional<std::uint64_t> total;
+    std::optional<std::uint32_t> ticks_left;
+};
+
+// "/dev/ttyS1  frames 12  replies 11  time-outs 1  awaiting reply";
+// during a job "simulated  frames 120/364  1:02 left  replies 119 ...".
+std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone,
+                        const std::optional<JobProgress>& job = std::nullopt);
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The serial line of a run and the clock that goes with it: the serial
+// device the options name, on the real clock; or the simulated plotter, on
+// the real clock or (--fast) on virtual time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "line/held_clock.h"
+#include "line/host_line.h"
+#include "line/serial_device.h"
+#include "line/sim_line.h"
+#include "pc/clock.h"
+#include "settings/options.h"
+#include "sim/controller.h"
+
+namespace host {
+
+struct RunLine {
+    // The program's clock, which the host can hold; the simulated plotter
+    // goes by it too.
+    std::unique_ptr<HeldClock> clock;
+    std::unique_ptr<HostLine> line;
+    SimLine* sim = nullptr;          // the line, when it is the simulated plotter
+    SerialDevice* device = nullptr;  // the line, when it is a serial device
+};
+
+// Opens the line; `settings` are the simulated plotter's. `on_gone` is told
+// each time the serial device goes away under the program. A one-line reason
+// when the device cannot be opened, else empty.
+std::string open_run_line(const Options& options, const sim::Settings& settings,
+                          std::function<void()> on_gone, RunLine& run_line);
+
+}  // namespace host

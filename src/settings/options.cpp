@@ -1,0 +1,212 @@
+#include "settings/options.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <span>
+
+#include "board/plot_job.h"
+#include "cli/option_parser.h"
+#include "cli/step_rate.h"
+#include "terminal/keys.h"
+
+namespace host {
+
+namespace {
+
+using OptionEntry = cli::OptionEntry<Options>;
+
+std::string set_keys(Options& o, const std::string& list) {
+    std::string error;
+    parse_key_list(list, o.keys, &o.timed_keys, error);
+    return error;
+}
+
+std::string add_drive(Options& o, const std::string& text) {
+    if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return "--drive: expected L=DIR (a drive letter and a folder), got '" + text + "'";
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    const std::string folder = text.substr(2);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return "--drive: '" + folder + "' is not a folder";
+    const bool taken = std::any_of(o.drives.begin(), o.drives.end(),
+                                   [&](const DriveMapping& d) { return d.letter == letter; });
+    if (taken) return std::string("--drive: drive ") + letter + ": given twice";
+    o.drives.push_back({letter, folder});
+    return {};
+}
+
+// The board must be a plain file: a folder would read as an empty board,
+// and a FIFO or a device could block the job or never end. The open is
+// non-blocking so that the check itself cannot hang on a FIFO.
+std::string set_board(Options& o, const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return "--board: cannot open '" + file + "': " + std::strerror(errno);
+    ::close(fd);
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return "--board: '" + file + "' is a folder, not a board file";
+    if (!std::filesystem::is_regular_file(file, ec)) return "--board: '" + file + "' is not a plain file";
+    o.board = file;
+    return {};
+}
+
+std::string set_on_reconnect(Options& o, const std::string& text) {
+    if (text == "wait")
+        o.on_reconnect = OnReconnect::wait;
+    else if (text == "continue")
+        o.on_reconnect = OnReconnect::go_on;
+    else
+        return "--on-reconnect: expected 'wait' or 'continue', got '" + text + "'";
+    return {};
+}
+
+std::string set_step_rate(Options& o, const std::string& text) {
+    return cli::read_step_rate(text, o.step_rate);
+}
+
+constexpr OptionEntry option_table[] = {
+    {.name = "serial",
+     .argument = "DEVICE",
+     .help = "serial device the plotter hangs on",
+     .default_of = [] { return std::string(default_serial); },
+     .text = &Options::serial},
+    {.name = "on-reconnect",
+     .argument = "WHAT",
+     .help = "once a serial device that went away is back: 'wait' for Space (the frame in doubt sent "
+             "again or its answer taken as received, then the job goes on) or Esc (the command ends); "
+             "'continue' goes on by itself, as a Space would",
+     .default_of = [] { return std::string("wait"); },
+     .parse = set_on_reconnect},
+    {.name = "simulate",
+     .help = "drive a simulated plotter instead of a serial device",
+     .flag = &Options::simulate},
+    {.name = "svg",
+     .argument = "FILE",
+     .help = "where the simulated plotter's drawing goes, rewritten after every command",
+     .default_of = [] { return std::string(default_svg); },
+     .needs = "simulate",
+     .text = &Options::svg},
+    {.name = "step-rate",
+     .argument = "STEPS",
+     .help = "steps per second of the simulated plotter, 0 for motions done at once",
+     .default_of = [] { return cli::number_text(cli::default_step_rate); },
+     .needs = "simulate",
+     .parse = set_step_rate},
+    {.name = "fast",
+     .help = "run on virtual time: every wait is skipped, the ticks still count",
+     .needs = "simulate",
+     .flag = &Options::fast},
+    {.name = "trace",
+     .argument = "FILE",
+     .help = "write every frame sent and every byte received to FILE",
+     .text = &Options::trace},
+    {.name = "headless",
+     .help = "no terminal: the screen lives in memory and the keys come from --keys; when they run out "
+             "the run ends with exit status 3",
+     .flag = &Options::headless},
+    {.name = "no-view",
+     .help = "no picture of the plot beside or below the screen, however large the terminal",
+     .flag = &Options::no_view},
+    {.name = "keys",
+     .argument = "LIST",
+     .help = "keys typed after start-up, before the terminal's: comma-separated key names (below) or "
+             "single characters; space@N and esc@N are pressed during a command once N frames have gone "
+             "out",
+     .parse = set_keys},
+    {.name = "screen",
+     .argument = "FILE",
+     .help = "at the end, write the screen to FILE: 25 lines of characters, an empty line, 25 lines of "
+             "attributes in hex",
+     .text = &Options::screen},
+    {.name = "drive",
+     .argument = "L=DIR",
+     .help = "map DOS drive L: to folder DIR (repeatable; D: is the current folder)",
+     .repeatable = true,
+     .parse = add_drive},
+    {.name = "board",
+     .argument = "FILE",
+     .help = "host file that the plot job reads instead of its board file",
+     .default_of = [] { return std::string(board::board_file); },
+     .parse = set_board},
+    {.name = "list-ports",
+     .help = "list the serial devices of this machine, one a line, and exit",
+     .flag = &Options::list_ports},
+    {.name = "help", .short_name = 'h', .help = "show this help and exit", .flag = &Options::help},
+    {.name = "version", .help = "show the version and exit", .flag = &Options::version},
+};
+constexpr std::span<const OptionEntry> table{option_table};
+
+// Options that only make sense together, checked once all are read.
+std::string check_combinations(const Options& o, const cli::Seen& seen) {
+    if (o.simulate && cli::given(seen, "serial")) return "--serial and --simulate exclude each other";
+    return cli::unmet_need(table, seen);
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    cli::Seen seen;
+    parsed.error = cli::parse_table(table, args, parsed.options, seen);
+    if (!parsed.error.empty()) return parsed;
+    const Options& o = parsed.options;
+    if (!o.help && !o.version && !o.list_ports) parsed.error = check_combinations(o, seen);
+    return parsed;
+}
+
+void print_help(std::ostream& out) {
+    out << "Usage: plotter [OPTION]...\n"
+           "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
+           "line, or a simulated one that draws what the plotter would draw.\n\n";
+    cli::print_options(out, option_help());
+    out << "\nA serial device that goes away (a USB adapter pulled) holds the running command\n"
+           "at once: no byte is lost and no time-out runs. The program says which frame\n"
+           "was in flight and whether it had left whole or was cut off, opens the same\n"
+           "path again when it is back (a /dev/serial/by-id/ link may lead to a new\n"
+           "device), and says what Space will do: send the frame that was cut off again\n"
+           "from its first byte, or take the lost answer to a frame that had left whole\n"
+           "as received. Esc ends the command. See --on-reconnect.\n";
+    out << "\nKey names for --keys: ";
+    cli::print_wrapped(out, key_names() + ".", 2, 22);
+    out << "\nWhile a command runs:\n  ";
+    cli::print_wrapped(out,
+                       "Space pauses it at its next frame (the pen raised if it was down) and continues it; "
+                       "Esc, while paused, ends it back to the menu. Other keys wait for the menu.",
+                       2, 2);
+    out << "\nExit status:\n";
+    cli::print_exit_statuses(out, exit_status_help());
+}
+
+std::vector<cli::OptionHelp> option_help() { return cli::option_help(table); }
+
+std::vector<cli::ExitStatusHelp> exit_status_help() {
+    const std::string signal_base = std::to_string(exit_signal_base);
+    return {
+        {std::to_string(exit_success),
+         "after the menu's exit command, and after --help, --version and "
+         "--list-ports"},
+        {std::to_string(exit_failure),
+         "an internal error ended the run (the plotter was sent the stop frame)"},
+        {std::to_string(exit_usage),
+         "a bad option, or a serial device, terminal or file that cannot be used"},
+        {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
+        {std::to_string(exit_output_failed),
+         "the run ended (as for 0 or 3), but an output could not be written whole: the trace, the "
+         "screen file, the drawing, a log file, or the standard output of --help, --version or "
+         "--list-ports; the message names it"},
+        {signal_base + "+N", "ended by signal N (" + signal_base +
+                                 "+2 for SIGINT, +15 for SIGTERM, +1 for SIGHUP); the plotter was sent "
+                                 "the stop frame"},
+    };
+}
+
+void print_version(std::ostream& out) { out << "plotter " << PLOTTER_VERSION << '\n'; }
+
+}  // namespace host

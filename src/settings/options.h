@@ -1,0 +1,73 @@
+// The host's command line: one table of options, from which the parser, the
+// --help text and the manual page come, and the exit statuses they describe.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/help_text.h"
+#include "cli/step_rate.h"
+#include "terminal/keys.h"
+
+namespace host {
+
+inline constexpr const char* default_serial = "/dev/ttyS1";
+inline constexpr const char* default_svg = "plot.svg";
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+inline constexpr int exit_keys_ran_out = 3;
+// The run ended, but an output (a file, or the standard output of --help)
+// could not be written whole.
+inline constexpr int exit_output_failed = 4;
+inline constexpr int exit_signal_base = 128;
+
+// What the run does once a serial device that went away is back: wait for
+// the operator's Space (or Esc), or go on by itself (for scripted runs).
+enum class OnReconnect { wait, go_on };
+
+// A DOS drive letter mapped to a host folder by --drive L=DIR.
+struct DriveMapping {
+    char letter = 'D';  // upper case
+    std::string folder;
+};
+
+struct Options {
+    std::string serial = default_serial;
+    std::string trace;
+    bool headless = false;
+    bool no_view = false;              // no picture of the plot beside the screen
+    std::vector<std::uint8_t> keys;    // PC key bytes typed after start-up
+    std::vector<TimedKey> timed_keys;  // pressed while a command runs
+    std::string screen;
+    bool simulate = false;
+    std::string svg = default_svg;
+    double step_rate = cli::default_step_rate;  // 0: every motion done at once
+    bool fast = false;
+    std::vector<DriveMapping> drives;
+    std::string board;
+    OnReconnect on_reconnect = OnReconnect::wait;
+    bool list_ports = false;
+    bool help = false;
+    bool version = false;
+};
+
+// The parsed options, or a one-line reason why the command line is wrong.
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);  // args without argv[0]
+
+void print_help(std::ostream& out);
+void print_version(std::ostream& out);
+
+// The options and the exit statuses, as the help and the manual page show them.
+std::vector<cli::OptionHelp> option_help();
+std::vector<cli::ExitStatusHelp> exit_status_help();
+
+}  // namespace host

@@ -1,0 +1,93 @@
+#include "dryrun/dry_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "frames.h"
+
+namespace {
+
+using sim::Segment;
+
+std::vector<Segment> plan_of(const std::vector<std::string>& words,
+                             std::size_t most_bytes = host::dry_plan_most_bytes) {
+    host::DryPlanRecorder recorder(most_bytes);
+    for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
+    return host::read_dry_plan(recorder.finish());
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> frames;
+    std::vector<Segment> strokes;
+};
+
+// The pen starts at the origin, raised, as the dry run's controller starts it.
+TEST(DryPlan, StrokesOfTheFramesSentWithStraightRunsMerged) {
+    const std::vector<PlanCase> cases = {
+        {"nothing moves", {"start", "free", "up 1", "down 1"}, {}},
+        {"one travel", {"R 40"}, {{{0, 0}, {40, 0}, false}}},
+        {"straight run merged", {"R 40", "R 40", "R 20"}, {{{0, 0}, {100, 0}, false}}},
+        {"turn keeps its corner", {"F 40", "R 30"}, {{{0, 0}, {0, 40}, false}, {{0, 40}, {30, 40}, false}}},
+        {"turning back is kept", {"R 40", "L 10"}, {{{0, 0}, {40, 0}, false}, {{40, 0}, {30, 0}, false}}},
+        {"free draws, up travels",
+         {"F 40", "free", "R 8", "B 16", "up 1", "L 30"},
+         {{{0, 0}, {0, 40}, false},
+          {{0, 40}, {8, 40}, true},
+          {{8, 40}, {8, 24}, true},
+          {{8, 24}, {-22, 24}, false}}},
+        {"down to the paper draws",
+         {"down 10", "B 5", "B 5", "up 3", "R 7"},
+         {{{0, 0}, {0, -10}, true}, {{0, -10}, {7, -10}, false}}},
+        {"far moves", {"R 32767", "R 32767", "L -32768"}, {{{0, 0}, {98302, 0}, false}}},
+    };
+    for (const PlanCase& c : cases) EXPECT_EQ(plan_of(c.frames), c.strokes) << c.name;
+}
+
+// A frame cut short costs only itself: the stroke behind it still counts.
+TEST(DryPlan, FrameCutShortIsSkipped) {
+    host::DryPlanRecorder recorder;
+    frames::Bytes bytes = frames::stream({"R 40"});
+    const frames::Frame f = frames::encode("F 10");
+    bytes.insert(bytes.end(), f.begin(), f.begin() + 7);
+    frames::append(bytes, frames::encode("F 10"));
+    for (const std::uint8_t b : bytes) recorder.byte_sent(b);
+    EXPECT_EQ(host::read_dry_plan(recorder.finish()),
+              (std::vector<Segment>{{{0, 0}, {40, 0}, false}, {{40, 0}, {40, 10}, false}}));
+}
+
+// Past its room the stream keeps the strokes from the start and says so;
+// what it holds still reads back whole.
+TEST(DryPlan, StreamIsBoundedAndKeepsItsBeginning) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 200; ++i)
+        words.push_back(i % 2 ? "F 10" : "R 10");  // a staircase: every move a corner
+    host::DryPlanRecorder recorder(100);
+    for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
+    const std::string bytes = recorder.finish();
+    EXPECT_TRUE(recorder.cut());
+    EXPECT_LE(bytes.size(), 100u);
+    const std::vector<Segment> kept = host::read_dry_plan(bytes);
+    ASSERT_GT(kept.size(), 10u);
+    ASSERT_LT(kept.size(), 200u);
+    const std::vector<Segment> whole = plan_of(words);
+    ASSERT_EQ(whole.size(), 200u);
+    EXPECT_EQ(kept,
+              std::vector<Segment>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept.size())));
+    EXPECT_FALSE(host::DryPlanRecorder().cut());
+}
+
+// Bytes that end inside a corner or carry an unknown tag end the reading
+// there, with what came before.
+TEST(DryPlan, ReadingStopsAtBrokenBytes) {
+    host::DryPlanRecorder recorder;
+    for (const std::uint8_t byte : frames::stream({"R 40", "F 300"})) recorder.byte_sent(byte);
+    const std::string bytes = recorder.finish();
+    const std::vector<Segment> whole = host::read_dry_plan(bytes);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(host::read_dry_plan(bytes.substr(0, bytes.size() - 1)),
+              std::vector<Segment>(whole.begin(), whole.begin() + 1));
+    EXPECT_EQ(host::read_dry_plan(bytes + "\x07"), whole);
+    EXPECT_EQ(host::read_dry_plan(std::string("\x09\x00\x00", 3)), std::vector<Segment>{});
+}
+
+}  // namespace

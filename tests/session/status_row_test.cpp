@@ -1,0 +1,186 @@
+// What the status row says of the link and of the plot job, and how often
+// it may change.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "job_hook.h"
+#include "outputs/trace_file.h"
+#include "session/link_fan_out.h"
+#include "session/link_status.h"
+#include "session/status_throttle.h"
+
+namespace {
+
+using host::JobProgress;
+using host::LinkCounts;
+
+void send_frame(host::LinkStatus& status, std::uint32_t tick) {
+    for (int i = 0; i < 15; ++i) status.byte_sent(tick, 0x41);
+}
+
+TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
+    std::ostringstream out;
+    host::TraceFile trace(out);
+    host::LinkStatus status(&trace);
+    for (int i = 0; i < 14; ++i) status.byte_sent(1, 0x41);
+    EXPECT_TRUE(status.mid_frame());
+    EXPECT_EQ(status.counts().frames, 0u);
+    status.byte_dropped(2, 0x44);
+    EXPECT_FALSE(status.mid_frame());
+    EXPECT_EQ(status.counts().frames, 1u);
+    EXPECT_EQ(status.counts().last_frame_tick, 2u);
+    status.reply_timed_out(1002);
+    status.byte_received(1003, 0x06);
+    status.board_changed(1004);
+    EXPECT_EQ(status.counts().timeouts, 1u);
+    EXPECT_EQ(status.counts().bytes_received, 1u);
+    EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"
+                             "1004 ! board file changed while the job read it; the job stopped\n"),
+              std::string::npos)
+        << out.str();
+}
+
+// Through the fan-out, as the host has it: a frame given up part way ends
+// there for every observer, and the board file's change reaches the trace.
+TEST(LinkStatus, AFrameGivenUpEndsThereForEveryObserver) {
+    std::ostringstream out;
+    host::TraceFile trace(out);
+    host::LinkFanOut behind;
+    behind.add(&trace);
+    host::LinkStatus status(&behind);
+    for (int i = 0; i < 7; ++i) status.byte_sent(1, 0x41);
+    status.frame_given_up(2);
+    EXPECT_FALSE(status.mid_frame());
+    EXPECT_EQ(status.counts().frames, 0u);
+    send_frame(status, 3);
+    status.board_changed(4);
+    EXPECT_EQ(status.counts().frames, 1u);
+    EXPECT_EQ(out.str(),
+              "1 > 41 41 41 41 41 41 41  # incomplete frame, 7 of 15 bytes\n"
+              "3 > 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41  # bad header\n"
+              "4 ! board file changed while the job read it; the job stopped\n");
+}
+
+TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {
+    test::JobHook hook;
+    host::LinkStatus status(&hook);
+    send_frame(status, 3);
+    std::vector<std::pair<std::uint32_t, bool>> heard;
+    hook.on_job = [&](std::uint32_t tick, bool running) {
+        EXPECT_EQ(status.counts().job_running, running);
+        heard.push_back({tick, running});
+    };
+    status.job(40, true);
+    EXPECT_EQ(status.counts().job_first_frame, 1u);
+    EXPECT_EQ(status.counts().job_start_tick, 40u);
+    send_frame(status, 41);
+    status.job(50, false);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::uint32_t, bool>>{{40, true}, {50, false}}));
+}
+
+struct StatusCase {
+    const char* what;
+    LinkCounts counts;
+    bool gone;
+    std::optional<JobProgress> job;
+    std::string line_name;
+    std::string text;
+};
+
+LinkCounts counts_with(std::uint64_t frames, std::uint64_t replies, std::uint64_t timeouts) {
+    LinkCounts c;
+    c.frames = frames;
+    c.bytes_received = replies;
+    c.timeouts = timeouts;
+    return c;
+}
+
+LinkCounts waiting(LinkCounts c) {
+    c.waiting_reply = true;
+    return c;
+}
+
+LinkCounts pausing(LinkCounts c) {
+    c.pausing = true;
+    return c;
+}
+
+LinkCounts in_job(LinkCounts c) {
+    c.job_running = true;
+    return c;
+}
+
+LinkCounts dropped(LinkCounts c, std::uint64_t bytes) {
+    c.bytes_dropped = bytes;
+    return c;
+}
+
+const std::string long_name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+
+TEST(StatusText, SaysTheCountsAndTheStateOfTheLink) {
+    const StatusCase cases[] = {
+        {"idle",
+         counts_with(12, 11, 1),
+         false,
+         {},
+         "/dev/ttyUSB0",
+         "/dev/ttyUSB0  frames 12  replies 11  time-outs 1  idle"},
+        {"waiting",
+         waiting(counts_with(2, 1, 0)),
+         false,
+         {},
+         "simulated",
+         "simulated  frames 2  replies 1  time-outs 0  awaiting reply"},
+        {"pausing",
+         pausing(counts_with(0, 0, 0)),
+         false,
+         {},
+         "simulated",
+         "simulated  frames 0  replies 0  time-outs 0  pausing"},
+        {"gone beats waiting",
+         waiting(counts_with(5, 4, 0)),
+         true,
+         {},
+         "/dev/ttyUSB0",
+         "/dev/ttyUSB0  frames 5  replies 4  time-outs 0  DEVICE GONE"},
+        {"dropped bytes",
+         dropped(counts_with(1, 0, 1), 1),
+         false,
+         {},
+         "/dev/ttyS1",
+         "/dev/ttyS1  frames 1  replies 0  time-outs 1  dropped bytes 1  idle"},
+        {"job with its total", waiting(in_job(counts_with(121, 119, 0))), false, JobProgress{120, 364, 1130},
+         "simulated", "simulated  frames 120/364  1:02 left  replies 119  time-outs 0  awaiting reply"},
+        {"job before its total is known", in_job(counts_with(4, 3, 0)), false, JobProgress{3, {}, {}},
+         "simulated", "simulated  frames 3/?  replies 3  time-outs 0  plotting"},
+        // A long device name gives way from its start, the rest stays whole.
+        {"long name", waiting(in_job(counts_with(3000, 2999, 0))), false, JobProgress{2999, 5000, 1130},
+         long_name, "...port0  frames 2999/5000  1:02 left  replies 2999  time-outs 0  awaiting reply"},
+        {"long name, short rest",
+         counts_with(3, 2, 0),
+         false,
+         {},
+         long_name,
+         "...I_FT232R_USB_UART_A50285BI-if00-port0  frames 3  replies 2  time-outs 0  idle"},
+    };
+    for (const StatusCase& c : cases) {
+        const std::string text = host::status_text(c.line_name, c.counts, c.gone, c.job);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_LE(text.size(), 80u) << c.what;
+    }
+}
+
+TEST(StatusThrottle, ChangesAtMostFourTimesASecondUnlessTheHostIsAboutToWait) {
+    host::StatusThrottle throttle;
+    EXPECT_EQ(host::throttled_status(throttle, "a", 1'000'000, false), "a");  // the first shows at once
+    EXPECT_EQ(host::throttled_status(throttle, "b", 1'100'000, false), "a");
+    EXPECT_EQ(host::throttled_status(throttle, "c", 1'249'999, false), "a");
+    EXPECT_EQ(host::throttled_status(throttle, "c", 1'250'000, false), "c");
+    EXPECT_EQ(host::throttled_status(throttle, "d", 1'260'000, true), "d");
+    // An unchanged text does not restart the wait.
+    EXPECT_EQ(host::throttled_status(throttle, "d", 1'400'000, false), "d");
+    EXPECT_EQ(host::throttled_status(throttle, "e", 1'510'000, false), "e");
+}
+
+}  // namespace

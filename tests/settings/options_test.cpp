@@ -1,0 +1,173 @@
+// The host's command line: what good lines set, and the one-line reason
+// that every bad line gets.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "settings/options.h"
+
+namespace {
+
+using host::parse_options;
+
+TEST(Options, NoArgumentsGiveTheDefaults) {
+    const host::ParsedOptions p = parse_options({});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.serial, "/dev/ttyS1");
+    EXPECT_EQ(p.options.svg, "plot.svg");
+    EXPECT_FALSE(p.options.simulate);
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_FALSE(p.options.no_view);
+    EXPECT_TRUE(p.options.keys.empty());
+    EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::wait);
+}
+
+TEST(Options, GoodLinesSetWhatTheySay) {
+    const host::ParsedOptions p =
+        parse_options({"--simulate", "--fast", "--svg=out.svg", "--trace", "t.log", "--headless", "--keys",
+                       "down,enter", "--screen", "s.txt", "--step-rate", "250.5", "--no-view"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.simulate);
+    EXPECT_TRUE(p.options.fast);
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_TRUE(p.options.no_view);
+    EXPECT_EQ(p.options.svg, "out.svg");
+    EXPECT_EQ(p.options.trace, "t.log");
+    EXPECT_EQ(p.options.screen, "s.txt");
+    EXPECT_EQ(p.options.step_rate, 250.5);
+    EXPECT_EQ(p.options.keys, (std::vector<std::uint8_t>{0, 80, 13}));
+}
+
+TEST(Options, OnReconnectWaitsOrContinues) {
+    EXPECT_EQ(parse_options({"--on-reconnect", "continue"}).options.on_reconnect, host::OnReconnect::go_on);
+    EXPECT_EQ(parse_options({"--on-reconnect=wait"}).options.on_reconnect, host::OnReconnect::wait);
+}
+
+TEST(Options, SerialDeviceInBothSpellings) {
+    EXPECT_EQ(parse_options({"--serial", "/dev/ttyUSB0"}).options.serial, "/dev/ttyUSB0");
+    EXPECT_EQ(parse_options({"--serial=/dev/ttyUSB1"}).options.serial, "/dev/ttyUSB1");
+}
+
+class OptionsWithFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("host-options-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "boards");
+        std::ofstream(dir / "board.pdf") << "{COMPONENT\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    std::filesystem::path dir;
+};
+
+TEST_F(OptionsWithFiles, DrivesAreRepeatableAndUpperCased) {
+    const host::ParsedOptions p = parse_options({"--drive", "c=" + path("boards"), "--drive=E=" + path(".")});
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.options.drives.size(), 2u);
+    EXPECT_EQ(p.options.drives[0].letter, 'C');
+    EXPECT_EQ(p.options.drives[0].folder, path("boards"));
+    EXPECT_EQ(p.options.drives[1].letter, 'E');
+}
+
+TEST_F(OptionsWithFiles, BoardFileMustBeReadable) {
+    EXPECT_EQ(parse_options({"--board", path("board.pdf")}).options.board, path("board.pdf"));
+    EXPECT_EQ(parse_options({"--board", path("missing.pdf")}).error,
+              "--board: cannot open '" + path("missing.pdf") + "': No such file or directory");
+    EXPECT_EQ(parse_options({"--board", path("boards")}).error,
+              "--board: '" + path("boards") + "' is a folder, not a board file");
+    // A FIFO neither hangs the check nor passes it.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(parse_options({"--board", path("pipe")}).error,
+              "--board: '" + path("pipe") + "' is not a plain file");
+    EXPECT_EQ(parse_options({"--board", "/dev/null"}).error, "--board: '/dev/null' is not a plain file");
+}
+
+TEST_F(OptionsWithFiles, BadDrives) {
+    EXPECT_EQ(parse_options({"--drive", "D:" + path("boards")}).error,
+              "--drive: expected L=DIR (a drive letter and a folder), got 'D:" + path("boards") + "'");
+    EXPECT_EQ(parse_options({"--drive", "1=" + path("boards")}).error,
+              "--drive: expected L=DIR (a drive letter and a folder), got '1=" + path("boards") + "'");
+    EXPECT_EQ(parse_options({"--drive", "D=" + path("nowhere")}).error,
+              "--drive: '" + path("nowhere") + "' is not a folder");
+    EXPECT_EQ(parse_options({"--drive", "d=" + path("boards"), "--drive", "D=" + path("boards")}).error,
+              "--drive: drive D: given twice");
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+void PrintTo(const BadLine& line, std::ostream* out) {
+    for (const std::string& arg : line.args) *out << arg << ' ';
+}
+
+class BadOptions : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadOptions, GiveOneLineReason) {
+    const host::ParsedOptions p = parse_options(GetParam().args);
+    EXPECT_EQ(p.error, GetParam().error);
+    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadOptions,
+    ::testing::Values(
+        BadLine{{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        BadLine{{"-x"}, "unknown option '-x' (see --help)"},
+        BadLine{{"-help"}, "unknown option '-help' (see --help)"},
+        BadLine{{"-h", "--help"}, "option '--help' given twice"},
+        BadLine{{"board.pdf"}, "unexpected argument 'board.pdf' (see --help)"},
+        BadLine{{"--"}, "unexpected argument '--' (see --help)"},
+        BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
+        BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
+        BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
+        BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
+        BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
+        BadLine{{"--fast"}, "--fast needs --simulate"}, BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
+        BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
+        BadLine{{"--simulate", "--serial", "/dev/ttyS0"}, "--serial and --simulate exclude each other"},
+        BadLine{{"--simulate", "--step-rate", "-1"},
+                "--step-rate: expected a number of steps per second, 0 or more, got '-1'"},
+        BadLine{{"--simulate", "--step-rate", "fast"},
+                "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
+        BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
+        BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) {
+        // "3_serial_": the case's number and its options, as a test name.
+        std::string name = std::to_string(info.index);
+        for (const std::string& arg : info.param.args) {
+            name += '_';
+            for (char c : arg) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(Options, HelpAndVersionWinOverCombinationErrors) {
+    EXPECT_EQ(parse_options({"--fast", "--help"}).error, "");
+    EXPECT_TRUE(parse_options({"--fast", "--help"}).options.help);
+    EXPECT_TRUE(parse_options({"--version"}).options.version);
+    EXPECT_EQ(parse_options({"--fast", "-h"}).error, "");
+    EXPECT_TRUE(parse_options({"--fast", "-h"}).options.help);
+}
+
+TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
+    std::ostringstream out;
+    host::print_help(out);
+    const std::string help = out.str();
+    for (const char* name : {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE",
+                             "--simulate", "--svg FILE", "--fast", "--drive L=DIR", "--board FILE",
+                             "--on-reconnect WHAT", "--help", "--version", "comma"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+}  // namespace
