@@ -132,11 +132,10 @@ TEST(Drawing, PlotJobOnTheDemoBoardDrawsPadsOutlineAndTraces) {
     ASSERT_GT(trace.size(), 2u);
     EXPECT_EQ(trace.front(), "0 > 41 5A 30 01 00 00 00 00 00 00 00 00 00 00 CC  # start");
     EXPECT_NE(trace.back().find("> 41 5A 30 00 00 00 00 00 00 00 00 00 00 00 CB  # stop"), std::string::npos);
-    std::vector<std::string> commands;  // the decodings of the frames sent, in order
-    for (const std::string& line : trace) {
-        EXPECT_EQ(line.find(" ! "), std::string::npos) << line;
-        if (auto at = line.find("  # "); at != std::string::npos) commands.push_back(line.substr(at + 4));
-    }
+    const e2e::Record lines = e2e::trace_lines(dir.read("trace.txt"));
+    for (const e2e::RecordLine& line : lines)
+        EXPECT_NE(line.kind, e2e::RecordLine::Kind::note) << line.time << " ! " << line.text;
+    const std::vector<std::string> commands = e2e::decodings(lines);  // the frames sent, in order
     const std::vector<std::string> first_pad = {"carriage_up 10 speed 80",
                                                 "rails_forward 541 speed 80",
                                                 "carriage_right 260 speed 80",

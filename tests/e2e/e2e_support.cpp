@@ -1,9 +1,12 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 
 namespace e2e {
 
@@ -11,24 +14,59 @@ namespace {
 
 std::atomic<int> counter{0};
 
+// How long plotter-sim may take to write its drawing and end.
+constexpr int sim_end_limit_ms = 15'000;
+
+// An SVG without its title line.
+std::string without_title(const std::string& svg) {
+    std::string out;
+    for (const std::string& line : lines_of(svg))
+        if (line.find("class=\"title\"") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 }  // namespace
 
 PlotterSim::PlotterSim(const TempDir& dir, const std::vector<std::string>& extra)
     : frames_file(dir.file("sim-frames.txt")),
+      svg_file(dir.file("sim.svg")),
+      out_file(dir.file("sim-out.txt")),
       process(
           [&] {
-              std::vector<std::string> argv = {plotter_sim_bin, "--svg", dir.file("sim.svg"), "--frames",
-                                               frames_file};
+              std::vector<std::string> argv = {plotter_sim_bin, "--svg", svg_file, "--frames", frames_file};
               argv.insert(argv.end(), extra.begin(), extra.end());
               return argv;
           }(),
-          dir.file("sim-out.txt"), dir.file("sim-err.txt")) {
+          out_file, dir.file("sim-err.txt")) {
     wait_for([&] {
-        const std::string out = dir.read("sim-out.txt");
+        const std::string out = test::read_file(out_file);
         if (out.find('\n') == std::string::npos) return false;
         device = out.substr(0, out.find('\n'));
         return true;
     });
+}
+
+std::vector<std::string> received(const PlotterSim& sim) {
+    return decodings(record_lines(test::read_file(sim.frames_file)));
+}
+
+SimTook stop_sim(PlotterSim& sim) {
+    sim.process.signal(SIGTERM);
+    EXPECT_EQ(sim.process.wait(sim_end_limit_ms), std::optional<int>(0));
+    return {record_lines(test::read_file(sim.frames_file)), test::read_file(sim.svg_file),
+            lines_of(test::read_file(sim.out_file))};
+}
+
+SimTook stop_and_compare(PlotterSim& sim, const std::vector<std::string>& frames, const std::string& svg,
+                         Titles titles) {
+    SimTook took = stop_sim(sim);
+    EXPECT_EQ(frame_texts(took.record), frames);
+    if (titles == Titles::aside) {
+        EXPECT_EQ(without_title(took.svg), without_title(svg));
+    } else {
+        EXPECT_EQ(took.svg, svg);
+    }
+    return took;
 }
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }

@@ -7,6 +7,7 @@
 
 #include "lines_of.h"
 #include "process.h"
+#include "record_lines.h"
 #include "temp_dir.h"
 
 namespace e2e {
@@ -33,8 +34,35 @@ public:
     PlotterSim(const TempDir& dir, const std::vector<std::string>& extra = {});
     std::string device;
     std::string frames_file;
+    std::string svg_file;
+    std::string out_file;  // the devices it served, one a line
     Background process;
 };
+
+// The frames plotter-sim has received so far, by their decodings.
+std::vector<std::string> received(const PlotterSim& sim);
+
+// What plotter-sim leaves once it has ended: its frame record, its drawing
+// and the devices it served.
+struct SimTook {
+    Record record;
+    std::string svg;
+    std::vector<std::string> devices;
+};
+
+// Ends plotter-sim with SIGTERM, upon which it writes its drawing and its
+// record and exits 0.
+SimTook stop_sim(PlotterSim& sim);
+
+// A drawing's title counts the frames, so it is left aside where the run
+// compared sent frames of the host's own that the reference did not.
+enum class Titles { compared, aside };
+
+// A run's closing steps: plotter-sim stopped, the frames it took (bytes and
+// decodings, as frame_texts gives them) and its drawing held against the
+// reference's.
+SimTook stop_and_compare(PlotterSim& sim, const std::vector<std::string>& frames, const std::string& svg,
+                         Titles titles = Titles::compared);
 
 bool have_tmux();
 

@@ -32,27 +32,20 @@ const std::string small_board = std::string(e2e::four_pads) + R"(}
 // From the menu's first entry to "test".
 const std::vector<std::string> to_test(10, "Down");
 
-// The decodings of the frames in a trace or a plotter-sim record, in order;
-// with `host_too` false, without the frame after each of the host's notes.
-std::vector<std::string> trace_frames(const std::string& text, bool host_too = true) {
-    std::vector<std::string> frames;
-    bool host_frame = false;
-    for (const std::string& line : lines_of(text)) {
-        if (line.find(" ! host: ") != std::string::npos) host_frame = true;
-        const std::size_t at = line.find("  # ");
-        if (at == std::string::npos) continue;
-        if (host_too || !host_frame) frames.push_back(line.substr(at + 4));
-        host_frame = false;
-    }
-    return frames;
+// The decodings of a trace's frames, with the host's own or without them.
+std::vector<std::string> all_frames(const std::string& trace) {
+    return e2e::decodings(e2e::trace_lines(trace));
+}
+std::vector<std::string> job_frames(const std::string& trace) {
+    return e2e::decodings(e2e::without_host_frames(e2e::trace_lines(trace)));
 }
 
-// An SVG without its title, which counts the frames.
-std::string drawing_of(const std::string& svg) {
-    std::string out;
-    for (const std::string& line : lines_of(svg))
-        if (line.find("class=\"title\"") == std::string::npos) out += line + "\n";
-    return out;
+// Each time the host put the pen back after a pause, it gave the pen its
+// settle before the job's next frame.
+void expect_settles(const std::string& trace, std::size_t pens_put_back) {
+    const std::vector<std::uint32_t> settles = e2e::settle_after_host_free_frames(e2e::trace_lines(trace));
+    EXPECT_EQ(settles.size(), pens_put_back) << trace;
+    for (const std::uint32_t ticks : settles) EXPECT_GE(ticks, e2e::settle_ticks) << trace;
 }
 
 class Hold : public ::testing::Test {
@@ -128,22 +121,21 @@ TEST_F(Hold, PausedAndContinuedTwiceDrawsTheSameJob) {
 
     std::string ref_trace, ref_svg;
     run_reference(ref_trace, ref_svg);
-    const std::size_t job_frames = trace_frames(ref_trace).size();
+    const std::size_t reference_frames = all_frames(ref_trace).size();
     // The job's end: its frames, the host's, and the start frame.
     ASSERT_TRUE(e2e::wait_for([&] {
-        return trace_frames(dir.read("trace.txt"), false).size() == job_frames &&
+        return job_frames(dir.read("trace.txt")).size() == reference_frames &&
                tmux->capture().find("  idle") != std::string::npos;
     })) << tmux->capture();
     const std::string trace = dir.read("trace.txt");
-    EXPECT_EQ(trace_frames(trace, false), trace_frames(ref_trace));
+    EXPECT_EQ(job_frames(trace), all_frames(ref_trace));
     EXPECT_EQ(test::occurrences(trace, "! paused by the operator"), 2u) << trace;
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("dropped"), std::string::npos) << trace;
+    // Whether the pen was down at a pause depends on how far the job had got.
+    expect_settles(trace, test::occurrences(trace, "! host: pen down after the pause"));
 
-    sim.process.signal(SIGTERM);
-    ASSERT_TRUE(sim.process.wait(10'000).has_value());
-    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), trace_frames(trace));
-    EXPECT_EQ(drawing_of(dir.read("sim.svg")), drawing_of(ref_svg));
+    e2e::stop_and_compare(sim, e2e::frame_texts(e2e::trace_lines(trace)), ref_svg, e2e::Titles::aside);
 }
 
 // Paused, then ended with Esc: back at the menu with the position the
@@ -163,7 +155,7 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
         e2e::wait_for([&] { return dir.read("trace.txt").find("command ended") != std::string::npos; }));
     ASSERT_TRUE(tmux->wait_text("  idle")) << tmux->capture();
 
-    const std::vector<std::string> received = trace_frames(dir.read("sim-frames.txt"));
+    const std::vector<std::string> received = e2e::received(sim);
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), "stop");
     int x = 0, y = 0;
@@ -190,9 +182,8 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
     const std::string moved = "x->" + std::to_string(x + 40) + " y->" + std::to_string(y) + " ";
     ASSERT_TRUE(e2e::wait_for([&] { return lines_of(tmux->capture())[0].rfind(moved, 0) == 0; }))
         << tmux->capture();
-    ASSERT_TRUE(e2e::wait_for(
-        [&] { return trace_frames(dir.read("sim-frames.txt")).size() == received.size() + 1; }));
-    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")).back(), "carriage_right 40 speed 80");
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() == received.size() + 1; }));
+    EXPECT_EQ(e2e::received(sim).back(), "carriage_right 40 speed 80");
 }
 
 // Headless, timed keys pause, continue and end the job: Space and Esc are
@@ -213,12 +204,14 @@ TEST_F(Hold, TimedKeysPauseAndEndAHeadlessJob) {
               0u)
         << f.err;
     const std::string trace = dir.read("trace.txt");
-    std::vector<std::string> frames = trace_frames(trace, false);
+    // Paused at frame 6 with the pen down (the job's free frame), at 12 ended.
+    expect_settles(trace, 1);
+    std::vector<std::string> frames = job_frames(trace);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.back(), "carriage_right 40 speed 80");
     EXPECT_EQ(frames[frames.size() - 2], "stop");
     frames.resize(frames.size() - 2);
-    const std::vector<std::string> whole = trace_frames(ref_trace);
+    const std::vector<std::string> whole = all_frames(ref_trace);
     ASSERT_LT(frames.size(), whole.size());
     EXPECT_EQ(frames, std::vector<std::string>(whole.begin(),
                                                whole.begin() + static_cast<std::ptrdiff_t>(frames.size())));
@@ -236,7 +229,7 @@ TEST_F(Hold, StoppedLongerThanAReplyWaitGoesOnByItself) {
                                  e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(sim.device) +
                                  " --headless --board small.pdf --trace trace.txt --keys " + keys_to_test()},
                             dir.file("out.txt"), dir.file("err.txt"));
-    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() >= 8; }));
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() >= 8; }));
     plotter.signal(SIGSTOP);
     // Longer than the 1000 ticks (55 s) a reply is waited for.
     std::this_thread::sleep_for(std::chrono::seconds(57));
@@ -248,28 +241,25 @@ TEST_F(Hold, StoppedLongerThanAReplyWaitGoesOnByItself) {
     const std::string trace = dir.read("trace.txt");
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("dropped"), std::string::npos) << trace;
-    EXPECT_EQ(trace_frames(trace), trace_frames(ref_trace));
+    EXPECT_EQ(all_frames(trace), all_frames(ref_trace));
     // One answer for each motion frame, each after its own frame.
     std::size_t motions = 0, answers = 0;
     bool awaiting = false;
-    for (const std::string& line : lines_of(trace)) {
-        if (line.find(" < ") != std::string::npos) {
-            EXPECT_TRUE(awaiting) << line;
+    for (const e2e::RecordLine& line : e2e::trace_lines(trace)) {
+        if (line.kind == e2e::RecordLine::Kind::answer) {
+            EXPECT_TRUE(awaiting) << line.time << " < " << line.text;
             awaiting = false;
             ++answers;
-        } else if (line.find("  # ") != std::string::npos) {
-            EXPECT_FALSE(awaiting) << line;
-            awaiting = line.find("carriage_free") == std::string::npos &&
-                       line.find("# start") == std::string::npos && line.find("# stop") == std::string::npos;
+        } else if (line.kind == e2e::RecordLine::Kind::frame) {
+            EXPECT_FALSE(awaiting) << line.time << " > " << line.text;
+            const std::string d = line.decoding();
+            awaiting = d != "carriage_free" && d != "start" && d != "stop";
             motions += awaiting ? 1 : 0;
         }
     }
     EXPECT_EQ(answers, motions);
 
-    sim.process.signal(SIGTERM);
-    ASSERT_TRUE(sim.process.wait(10'000).has_value());
-    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), trace_frames(trace));
-    EXPECT_EQ(drawing_of(dir.read("sim.svg")), drawing_of(ref_svg));
+    e2e::stop_and_compare(sim, e2e::frame_texts(e2e::trace_lines(trace)), ref_svg, e2e::Titles::aside);
 }
 
 // Ctrl-Z, then fg: the terminal is the program's again before a key is
@@ -286,8 +276,8 @@ TEST_F(Hold, CtrlZThenFgLosesNoKey) {
     tmux.keys({"fg", "Enter"});
     ASSERT_TRUE(tmux.wait_text("Главное меню")) << tmux.capture();
     tmux.keys({"Down", "Enter"});
-    ASSERT_TRUE(e2e::wait_for([&] { return trace_frames(dir.read("sim-frames.txt")).size() == 2; }));
-    EXPECT_EQ(trace_frames(dir.read("sim-frames.txt")), (std::vector<std::string>{"start", "stop"}));
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() == 2; }));
+    EXPECT_EQ(e2e::received(sim), (std::vector<std::string>{"start", "stop"}));
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "e2e_support.h"
 
 namespace {
 
 using e2e::lines_of;
+using e2e::received;
 
 // The pid of the child of `parent` running `name`, or -1.
 pid_t child_named(pid_t parent, const std::string& name) {
@@ -29,14 +29,6 @@ pid_t child_named(pid_t parent, const std::string& name) {
     }
     if (proc) closedir(proc);
     return found;
-}
-
-// Frames plotter-sim received, as their decodings.
-std::vector<std::string> received(const e2e::PlotterSim& sim) {
-    std::vector<std::string> decoded;
-    std::ifstream in(sim.frames_file);
-    for (std::string line; std::getline(in, line);) decoded.push_back(line.substr(line.find("  # ") + 4));
-    return decoded;
 }
 
 class Terminal : public ::testing::Test {

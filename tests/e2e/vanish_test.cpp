@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
 #include <regex>
 #include <string>
@@ -125,33 +124,14 @@ std::string link_target(const std::string& link) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
-struct SimRun {
-    std::string record;  // the frame record
-    std::string svg;
-    std::vector<std::string> devices;  // what plotter-sim printed
-};
-
-SimRun finish(const e2e::TempDir& dir, e2e::PlotterSim& sim) {
-    sim.process.signal(SIGTERM);
-    EXPECT_EQ(sim.process.wait(patience_ms), std::optional<int>(0));
-    return {dir.read("sim-frames.txt"), dir.read("sim.svg"), e2e::lines_of(dir.read("sim-out.txt"))};
-}
-
-SimRun uninterrupted() {
+e2e::SimTook uninterrupted() {
     const e2e::TempDir dir;
     e2e::PlotterSim sim(dir);
     const int fd = open_line(sim.device);
     EXPECT_GE(fd, 0);
     send_frames(fd, job.begin(), job.end());
     ::close(fd);
-    return finish(dir, sim);
-}
-
-// The record without the times in front of its frames.
-std::vector<std::string> untimed(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(line.substr(line.find(' ') + 1));
-    return out;
+    return e2e::stop_sim(sim);
 }
 
 struct Case {
@@ -160,8 +140,9 @@ struct Case {
 };
 
 TEST(VanishingDevice, ComesBackAtItsLinkWithTheControllerAsItWas) {
-    const SimRun reference = uninterrupted();
-    const std::vector<std::string> reference_frames = untimed(e2e::lines_of(reference.record));
+    const e2e::SimTook reference = uninterrupted();
+    ASSERT_EQ(reference.record.size(), job.size());
+    const std::vector<std::string> reference_frames = e2e::frame_texts(reference.record);
     ASSERT_EQ(reference_frames.size(), job.size());
 
     for (const Case& c : {Case{"after a whole frame", false}, Case{"in the middle of a frame", true}}) {
@@ -203,22 +184,22 @@ TEST(VanishingDevice, ComesBackAtItsLinkWithTheControllerAsItWas) {
         send_frames(fd, job.begin() + vanish_after, job.end());
         ::close(fd);
 
-        const SimRun run = finish(dir, sim);
+        // The frames are the uninterrupted run's, and so is the drawing.
+        const e2e::SimTook run = e2e::stop_and_compare(sim, reference_frames, reference.svg);
         EXPECT_EQ(run.devices, (std::vector<std::string>{sim.device, device}));
-        EXPECT_EQ(run.svg, reference.svg);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 
-        std::vector<std::string> record = e2e::lines_of(run.record);
+        // Besides them, the two marks of the gap, where it was.
+        const e2e::Record& record = run.record;
         ASSERT_EQ(record.size(), job.size() + 2);
         const std::string dropped = c.mid_frame ? " \\(" + std::to_string(sent) + " bytes dropped\\)" : "";
-        EXPECT_TRUE(
-            std::regex_match(record[vanish_after], std::regex("# vanished [0-9]+\\.[0-9]{3}" + dropped)))
-            << record[vanish_after];
-        EXPECT_TRUE(
-            std::regex_match(record[vanish_after + 1], std::regex("# back [0-9]+\\.[0-9]{3} " + device)))
-            << record[vanish_after + 1];
-        record.erase(record.begin() + vanish_after, record.begin() + vanish_after + 2);
-        EXPECT_EQ(untimed(record), reference_frames);
+        const e2e::RecordLine& vanished = record[vanish_after];
+        const e2e::RecordLine& back = record[vanish_after + 1];
+        EXPECT_EQ(vanished.kind, e2e::RecordLine::Kind::mark);
+        EXPECT_TRUE(std::regex_match(vanished.text, std::regex("vanished [0-9]+\\.[0-9]{3}" + dropped)))
+            << vanished.text;
+        EXPECT_EQ(back.kind, e2e::RecordLine::Kind::mark);
+        EXPECT_TRUE(std::regex_match(back.text, std::regex("back [0-9]+\\.[0-9]{3} " + device))) << back.text;
     }
 }
 

@@ -7,16 +7,6 @@
 
 namespace e2e {
 
-namespace {
-
-// The text behind "  # " of a frame line: its decoding.
-std::string decoding(const std::string& line) {
-    const std::size_t at = line.find("  # ");
-    return at == std::string::npos ? line : line.substr(at + 4);
-}
-
-}  // namespace
-
 // The inner shell writes its pid and becomes the plotter, so that the pid
 // is the plotter's and the plotter keeps the pane's terminal as its input.
 PlotterPane::PlotterPane(const TempDir& dir, const std::vector<std::string>& args, int cols, int rows,
@@ -51,22 +41,6 @@ void PlotterPane::expect_terminal_given_back() const {
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux_->format("#{cursor_flag}"), "1");
     EXPECT_EQ(tmux_->capture().find("Главное меню"), std::string::npos);
-}
-
-std::vector<std::string> trace_events(const std::string& trace) {
-    std::vector<std::string> events;
-    for (const std::string& line : lines_of(trace)) {
-        const std::string event = line.substr(line.find(' ') + 1);
-        events.push_back(event.starts_with("> ") ? "> " + decoding(event) : event);
-    }
-    return events;
-}
-
-std::vector<std::string> received(const PlotterSim& sim) {
-    std::vector<std::string> decoded;
-    std::ifstream in(sim.frames_file);
-    for (std::string line; std::getline(in, line);) decoded.push_back(decoding(line));
-    return decoded;
 }
 
 long cpu_ticks(pid_t pid) {

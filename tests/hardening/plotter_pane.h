@@ -1,6 +1,6 @@
 // The plotter in a tmux pane for the hardening tests, started so that its
 // pid, its exit status and the terminal's modes before and after it can be
-// read; the plotter's trace read as events; its CPU time.
+// read; its CPU time.
 #pragma once
 
 #include <sys/types.h>
@@ -34,13 +34,6 @@ private:
     const TempDir& dir_;
     std::unique_ptr<Tmux> tmux_;
 };
-
-// The lines of a --trace file without their ticks: "> start" (a frame, by
-// its decoding), "< 06" (a byte read), "! stopped by signal 15" (a note).
-std::vector<std::string> trace_events(const std::string& trace);
-
-// The frames plotter-sim received, by their decodings.
-std::vector<std::string> received(const PlotterSim& sim);
 
 // CPU time (user and system) the process has used, in clock ticks.
 long cpu_ticks(pid_t pid);

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -323,18 +322,8 @@ const PlotVanish plot_vanishes[] = {
 
 void PrintTo(const PlotVanish& v, std::ostream* out) { *out << v.name; }
 
-// The frame lines of a trace, or of plotter-sim's record, without the time
-// in front: "41 5A ...  # start".
-Events frame_lines(const std::string& text, bool trace) {
-    Events frames;
-    for (const std::string& line : e2e::lines_of(text)) {
-        if (!trace && line.starts_with("# ")) continue;  // "# vanished ...", "# back ..."
-        std::string rest = line.substr(line.find(' ') + 1);
-        if (trace && !rest.starts_with("> ")) continue;
-        frames.push_back(trace ? rest.substr(2) : rest);
-    }
-    return frames;
-}
+// The frames of a trace, by their bytes and decodings: "41 5A ...  # start".
+Events trace_frames(const std::string& trace) { return e2e::frame_texts(e2e::trace_lines(trace)); }
 
 class PlotJobOnAVanishingDevice : public ::testing::TestWithParam<PlotVanish> {};
 
@@ -360,17 +349,12 @@ TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
                   board, "--keys", plot_and_exit, "--trace", dir.file("trace.txt")},
                  dir.path(), 120'000);
     EXPECT_EQ(f.exit_code, 0) << f.err;
-    const Events reference_frames = frame_lines(dir.read("reference.txt"), true);
-    const auto record = [&] { return frame_lines(test::read_file(sim.frames_file), false); };
+    const Events reference_frames = trace_frames(dir.read("reference.txt"));
     // The exit frame may still be on its way through the pseudo-terminal.
-    EXPECT_TRUE(e2e::wait_for([&] { return record().size() >= reference_frames.size(); }, 15'000));
-    sim.process.signal(SIGTERM);
-    EXPECT_EQ(sim.process.wait(15'000), std::optional<int>(0));
-
-    EXPECT_EQ(dir.read("sim.svg"), dir.read("reference.svg"));
-    EXPECT_EQ(record(), reference_frames);
+    EXPECT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() >= reference_frames.size(); }, 15'000));
+    e2e::stop_and_compare(sim, reference_frames, dir.read("reference.svg"));
     const std::string trace = dir.read("trace.txt");
-    EXPECT_EQ(frame_lines(trace, true), reference_frames);
+    EXPECT_EQ(trace_frames(trace), reference_frames);
     EXPECT_EQ(e2e::occurrences(trace, "dropped"), 0u) << trace;
     EXPECT_EQ(e2e::occurrences(trace, "time-out"), 0u) << trace;
 
