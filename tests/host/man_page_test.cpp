@@ -1,6 +1,6 @@
-// The manual pages: the built pages list every option of the programs'
-// own tables and format cleanly, and the pieces that build them escape
-// and lay out text as roff needs.
+// The manual pages: the built pages hold their entries as roff needs them,
+// list every option of the programs' own tables and format cleanly, and
+// the pieces that build them escape and lay out text as roff needs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,21 +21,74 @@ std::string built_page(const std::string& name) {
     return text.str();
 }
 
-std::string roff_dashes(const std::string& option) { return cli::roff_text(option); }
+// The page read back as plain text, with the escapes the pages use undone,
+// so that a table's own words can be looked for in it as they are.
+std::string plain(const std::string& roff) {
+    std::string out;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        if (roff[i] != '\\' || i + 1 == roff.size()) {
+            out += roff[i];
+            continue;
+        }
+        const char escape = roff[++i];
+        if (escape == '-') out += '-';
+        if (escape == 'e') out += '\\';
+        if (escape != '-' && escape != 'e' && escape != '&') out += std::string("\\") + escape;
+    }
+    return out;
+}
 
-// The heading of an option's entry: its name in bold, its argument in italics.
-std::string heading_of(const cli::OptionHelp& o) {
-    return o.argument.empty() ? ".B " + roff_dashes("--" + o.name) + "\n"
-                              : ".BI " + roff_dashes("--" + o.name) + " \" " + o.argument + "\"\n";
+// An option's entry in plain text: its name in bold, its argument in
+// italics, its help on the next line.
+std::string entry_of(const cli::OptionHelp& o) {
+    const std::string heading =
+        o.argument.empty() ? ".B --" + o.name : ".BI --" + o.name + " \" " + o.argument + "\"";
+    return ".TP\n" + heading + "\n" + o.text + "\n";
+}
+
+void expect_entries(const std::string& page, const std::vector<cli::OptionHelp>& options) {
+    const std::string text = plain(page);
+    for (const cli::OptionHelp& o : options) EXPECT_NE(text.find(entry_of(o)), std::string::npos) << o.name;
+}
+
+// Pieces of the built pages as roff needs them: the dashes of an option
+// kept as minus signs (a lone hyphen inside a name needs none), backslashes
+// escaped, the argument in quotes behind .BI.
+struct Snippet {
+    const char* page;
+    const char* roff;
+};
+
+const Snippet snippets[] = {
+    {"plotter",
+     ".TP\n.BI \\-\\-serial \" DEVICE\"\nserial device the plotter hangs on (default /dev/ttyS1)\n"},
+    {"plotter", ".TP\n.B \\-\\-no-view\n"},
+    {"plotter",
+     ".TP\n.B \\-\\-headless\nno terminal: the screen lives in memory and the keys come from \\-\\-keys; "
+     "when they run out the run ends with exit status 3\n"},
+    {"plotter",
+     ".TP\n.BI \\-\\-board \" FILE\"\nhost file that the plot job reads instead of its board file "
+     "(default d:\\ework\\eplotter\\epcad\\ecomm2_p.pdf)\n"},
+    {"plotter", ".TP\n.B 3\n\\-\\-headless ran out of keys\n"},
+    {"plotter", "\nup, down, left, right, home, end, pgup, pgdn, ins, del, f1, "},
+    {"plotter-sim", ".TP\n.B \\-\\-no-answer\nnever answer a motion frame\n"},
+    {"plotter-sim",
+     ".TP\n.BI \\-\\-vanish-for \" MS\"\nstay away MS milliseconds (default 2000; with "
+     "\\-\\-vanish-after)\n"},
+    {"plotter-sim", ".SH EXIT STATUS\n0 after a signal, 1 on a runtime failure, 2 on bad options.\n"},
+};
+
+TEST(ManPage, PagesHoldTheirEntriesAsRoffNeedsThem) {
+    for (const Snippet& s : snippets) EXPECT_NE(built_page(s.page).find(s.roff), std::string::npos) << s.roff;
 }
 
 TEST(ManPage, PlotterPageListsEveryOptionOfTheTable) {
     const std::string page = built_page("plotter");
     ASSERT_FALSE(page.empty()) << "no page in " << PLOTTER_MAN_DIR;
-    for (const cli::OptionHelp& o : host::option_help())
-        EXPECT_NE(page.find(heading_of(o)), std::string::npos) << o.name;
+    expect_entries(page, host::option_help());
     for (const cli::ExitStatusHelp& e : host::exit_status_help())
-        EXPECT_NE(page.find(".B " + e.status + "\n"), std::string::npos) << e.status;
+        EXPECT_NE(plain(page).find(".TP\n.B " + e.status + "\n" + e.meaning + "\n"), std::string::npos)
+            << e.status;
     for (const char* part : {"@VERSION@", "@OPTIONS@", "@KEY_NAMES@", "@EXIT_STATUS@"})
         EXPECT_EQ(page.find(part), std::string::npos) << part;
 }
@@ -45,17 +98,9 @@ TEST(ManPage, SimPageListsEveryOptionOfItsTable) {
     ASSERT_FALSE(page.empty());
     const std::vector<cli::OptionHelp> options = sim::sim_option_help();
     ASSERT_GE(options.size(), 10u);
-    for (const cli::OptionHelp& o : options) {
-        const std::string name = "--" + o.name;
-        const bool flag = page.find("\n.B " + roff_dashes(name) + "\n") != std::string::npos;
-        const bool with_argument = page.find("\n.BI " + roff_dashes(name) + " \"") != std::string::npos;
-        EXPECT_TRUE(flag || with_argument) << name;
-        const std::string entry = std::string("\n") + heading_of(o) + cli::roff_text(o.text) + "\n";
-        EXPECT_NE(page.find(entry), std::string::npos) << name;
-    }
-    EXPECT_NE(page.find("0 after a signal"), std::string::npos);
-    const std::string exit_status = std::string(".SH EXIT STATUS\n") + cli::roff_text(sim::sim_exit_status);
-    EXPECT_NE(page.find(exit_status + "\n"), std::string::npos);
+    expect_entries(page, options);
+    EXPECT_NE(plain(page).find(std::string(".SH EXIT STATUS\n") + sim::sim_exit_status + "\n"),
+              std::string::npos);
     for (const char* part : {"@VERSION@", "@OPTIONS@", "@EXIT_STATUS@"})
         EXPECT_EQ(page.find(part), std::string::npos) << part;
 }
