@@ -1,10 +1,14 @@
 #include "pc/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -104,6 +108,21 @@ void write_old(const fs::path& path) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
+// The test binary is linked with --wrap=read: once a file is named here,
+// every read of it fails with EIO, as a failing disk or a network share
+// gone away gives it; all other reads go through.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+};
+std::optional<FileId> unreadable;
+
+void reads_fail(const fs::path& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    unreadable = FileId{st.st_dev, st.st_ino};
+}
+
 void replace_by_rename(const fs::path& path) {
     const fs::path other = path.string() + ".new";
     std::ofstream(other, std::ios::binary) << std::string(old_board.size(), 'b');
@@ -128,9 +147,14 @@ const ChangeCase change_cases[] = {
     {"Appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "{"; }, true},
     // The open file is the old one still, read whole; only a new open meets the new one.
     {"ReplacedByRename", replace_by_rename, false},
+    // Unchanged, but it cannot be read to the size it had at its open.
+    {"ReadFailsBeforeItsEnd", reads_fail, true},
 };
 
-class ChangedWhileOpen : public ::testing::TestWithParam<ChangeCase> {};
+class ChangedWhileOpen : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    void TearDown() override { unreadable.reset(); }
+};
 
 // Only bytes of the old version are ever read: the read stops short at the change.
 TEST_P(ChangedWhileOpen, ReadingStopsAtTheChangeWithNothingOfTheNewVersion) {
@@ -174,6 +198,18 @@ TEST(DosFile, IdentityTellsAnotherFileAndAnotherVersion) {
 }
 
 }  // namespace
+
+extern "C" ssize_t __real_read(int fd, void* buffer, size_t count);
+
+extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+    struct stat st {};
+    if (unreadable && ::fstat(fd, &st) == 0 && st.st_dev == unreadable->device &&
+        st.st_ino == unreadable->inode) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_read(fd, buffer, count);
+}
 
 namespace {
 
