@@ -3,7 +3,9 @@
 // around a drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/plot_view.h"
@@ -135,6 +137,48 @@ TEST(PlotView, SmallDrawingsGiveExactCells) {
     };
     for (const RenderCase& c : cases)
         expect_picture(host::render_plot(c.drawing, c.cols, c.rows, c.font).grid, c.text, c.inks, c.what);
+}
+
+// Where inks meet, on one dot or in one cell, the stronger shows whatever
+// came first; from the weakest: travel, strokes still to come, drawn ones,
+// the pen's mark. So a drawn stroke under travel stays drawn. Each ink here is
+// a single dot (the pen's is its mark), and every pair is tried in both
+// orders: on the same dot, drawn one after the other; in one cell, the
+// first on its top dot, the second on its bottom one.
+// An ink as host::ink_text writes it.
+std::string letter(Ink ink) { return std::string(1, " tpdPf"[static_cast<int>(ink)]); }
+
+TEST(PlotView, StrongerInkShowsWhereInksMeetInEitherOrder) {
+    const Ink inks[] = {Ink::travel, Ink::planned, Ink::drawn, Ink::pen};
+    struct Meeting {
+        const char* where;
+        sim::Point first, second;
+        const char* braille;
+        const char* half_blocks;
+    };
+    const Meeting meetings[] = {
+        {"on one dot", {0, 0}, {0, 0}, "⠂", "▀"},
+        {"in one cell", {0, 10}, {0, 0}, "⡁", "█"},
+    };
+    for (const Meeting& m : meetings)
+        for (const Ink first : inks)
+            for (const Ink second : inks) {
+                if (first == second) continue;
+                ViewDrawing drawing;
+                for (const auto& [ink, at] : {std::pair{first, m.first}, std::pair{second, m.second}}) {
+                    if (ink == Ink::pen) {
+                        drawing.pen = at;
+                    } else {
+                        drawing.segments.push_back({at, at, ink});
+                    }
+                }
+                const std::string stronger = letter(std::max(first, second));
+                SCOPED_TRACE(std::string(m.where) + ": " + letter(first) + " then " + letter(second));
+                expect_picture(host::render_plot(drawing, 1, 1, CellFont::braille).grid, {m.braille},
+                               {stronger}, "braille");
+                expect_picture(host::render_plot(drawing, 1, 1, CellFont::half_blocks).grid, {m.half_blocks},
+                               {stronger}, "half blocks");
+            }
 }
 
 TEST(PlotView, FrameHoldsTheDrawingWithTheScaleAndExtentUnderIt) {
