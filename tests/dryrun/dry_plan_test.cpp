@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "frames.h"
 
 namespace {
@@ -41,6 +45,84 @@ TEST(DryPlan, StrokesOfTheFramesSentWithStraightRunsMerged) {
         {"far moves", {"R 32767", "R 32767", "L -32768"}, {{{0, 0}, {98302, 0}, false}}},
     };
     for (const PlanCase& c : cases) EXPECT_EQ(plan_of(c.frames), c.strokes) << c.name;
+}
+
+// --- turn patterns there and back ---------------------------------------------
+
+// One leg of a path, along one axis, drawn or travelled.
+struct Leg {
+    sim::Point to;
+    bool drawn;
+};
+
+struct Pattern {
+    const char* name;
+    std::vector<Leg> legs;  // from the origin; each turns off the one before or changes kind
+};
+
+// The frames that walk the legs, each leg in `pieces` frames: the pen set
+// down before a drawn leg and raised before travel, as a job does.
+std::vector<std::string> frames_walking(const Pattern& p, int pieces) {
+    std::vector<std::string> frames;
+    sim::Point at;
+    bool down = false;
+    for (const Leg& leg : p.legs) {
+        if (leg.drawn != down) frames.push_back(leg.drawn ? "free" : "up 1");
+        down = leg.drawn;
+        const std::int64_t dx = leg.to.x - at.x, dy = leg.to.y - at.y;
+        const std::string axis = dx > 0 ? "R " : dx < 0 ? "L " : dy > 0 ? "F " : "B ";
+        const std::int64_t length = std::abs(dx + dy);
+        for (int i = 0; i < pieces; ++i)
+            frames.push_back(axis + std::to_string(length * (i + 1) / pieces - length * i / pieces));
+        at = leg.to;
+    }
+    return frames;
+}
+
+// The legs as the segments the plan should give back, one each.
+std::vector<Segment> segments_of(const Pattern& p) {
+    std::vector<Segment> segments;
+    sim::Point at;
+    for (const Leg& leg : p.legs) {
+        segments.push_back({at, leg.to, leg.drawn});
+        at = leg.to;
+    }
+    return segments;
+}
+
+TEST(DryPlan, TurnPatternsComeBackAsTheirLegs) {
+    const std::vector<Pattern> patterns = {
+        {"L", {{{0, 40}, true}, {{30, 40}, true}}},
+        {"U", {{{0, 40}, true}, {{30, 40}, true}, {{30, 0}, true}}},
+        {"U in travel", {{{-40, 0}, false}, {{-40, -30}, false}, {{0, -30}, false}}},
+        {"square zigzag",
+         {{{10, 0}, true},
+          {{10, 10}, true},
+          {{20, 10}, true},
+          {{20, 0}, true},
+          {{30, 0}, true},
+          {{30, 10}, true},
+          {{40, 10}, true}}},
+        {"staircase",
+         {{{10, 0}, true}, {{10, 10}, true}, {{20, 10}, true}, {{20, 20}, true}, {{30, 20}, true}}},
+        {"back and forth on one line", {{{40, 0}, true}, {{0, 0}, true}, {{40, 0}, true}, {{10, 0}, true}}},
+        {"square spiral",
+         {{{0, 40}, true}, {{40, 40}, true}, {{40, 0}, true}, {{10, 0}, true}, {{10, 30}, true}}},
+        {"one line, travel then drawn then travel", {{{20, 0}, false}, {{40, 0}, true}, {{60, 0}, false}}},
+        {"travel to a pad and round it",
+         {{{0, 200}, false},
+          {{100, 200}, false},
+          {{100, 208}, false},
+          {{108, 208}, true},
+          {{108, 192}, true},
+          {{92, 192}, true},
+          {{92, 208}, true},
+          {{100, 208}, true}}},
+    };
+    for (const Pattern& p : patterns)
+        for (const int pieces : {1, 3})
+            EXPECT_EQ(plan_of(frames_walking(p, pieces)), segments_of(p))
+                << p.name << ", each leg in " << pieces << " frames";
 }
 
 // A frame cut short costs only itself: the stroke behind it still counts.
