@@ -69,9 +69,16 @@ const MoveCase move_cases[] = {
     // 32767, so that no frame carries a negative count.
     {"SteepestMoveKeepsStepsPositive", {0, 0}, {1, -32768}, 1, {"B 32767", "R 1", "B 1"}},
     {"ShallowestMoveKeepsStepsPositive", {0, 0}, {-32768, 1}, 1, {"F 1", "L 32767", "L 1"}},
+    // The longest distance one count holds is one frame, drawn or not.
+    {"TravelOfExactlyOneCount", {0, 0}, {0, 32767}, 0, {"F 32767"}},
+    {"TravelBackOfExactlyOneCount", {-5, 32767}, {32762, 0}, 0, {"B 32767", "R 32767"}},
+    {"DrawnAlongOneAxisOfExactlyOneCount", {-32768, 5}, {-1, 5}, 1, {"R 32767"}},
+    {"SteepestLineOfExactlyOneCount", {0, 0}, {-1, 32767}, 1, {"F 32767", "L 1"}},
     // Distances beyond one count (only boards larger than the counters ask
     // for them) go in frames of at most 32767 steps, all the true way.
     {"TravelOfOneCountAndOneStep", {0, -32768}, {0, 0}, 0, {"F 32767", "F 1"}},
+    {"TravelBackOfOneCountAndOneStep", {0, 0}, {-32768, -32768}, 2, {"B 32767", "B 1", "L 32767", "L 1"}},
+    {"DrawnAlongOneAxisOfOneCountAndOneStep", {5, 32767}, {5, -1}, 1, {"B 32767", "B 1"}},
     {"TravelBackAndRightPastOneCount",
      {-30000, 30000},
      {30000, -30000},
