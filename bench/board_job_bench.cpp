@@ -50,7 +50,7 @@ void plot_job_of_board(benchmark::State& state) {
         state.SkipWithError(("the job failed: " + shown).c_str());
         return;
     }
-    const std::size_t frames = tm.line.sent.size() / frames::frame_size;
+    const std::size_t frames = tm.line.sent.size() / wire::frame_size;
     tm.line.clear_sent();
     for (auto _ : state) {
         run_job();

@@ -14,6 +14,7 @@
 #include "pc/link_observer.h"
 #include "plotter/link.h"
 #include "test_machine.h"
+#include "wire/frame_assembler.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ public:
 
     void byte_sent(std::uint32_t, std::uint8_t byte) override {
         hash_ = (hash_ ^ byte) * fnv_prime;
-        frame_[held_++] = byte;
-        if (held_ == frame_.size()) take_frame();
+        if (frames_.offer(byte, true)) take_frame(frames_.frame().bytes);
     }
     void byte_dropped(std::uint32_t, std::uint8_t) override { fuzz_check(false, "a byte was dropped"); }
     void reply_timed_out(std::uint32_t) override { fuzz_check(false, "a reply timed out"); }
@@ -56,29 +56,27 @@ public:
     std::uint64_t hash() const { return hash_; }
 
     void check_position() const {
-        fuzz_check(held_ == 0, "the job ends on a whole frame");
+        fuzz_check(!frames_.mid_frame(), "the job ends on a whole frame");
         fuzz_check(x_ == plotter::pos_x && y_ == plotter::pos_y,
                    "the pen position is the sum of the steps sent");
     }
 
 private:
-    void take_frame() {
-        held_ = 0;
-        fuzz_check(frame_[0] == 'A' && frame_[1] == 'Z', "a frame begins with its header");
-        fuzz_check((frame_[13] << 8 | frame_[14]) == frames::checksum(frame_),
-                   "a frame carries its checksum");
-        const auto count = static_cast<std::int16_t>(frame_[3] | frame_[5] << 8);
-        switch (static_cast<char>(frame_[2])) {
-            case frames::command::forward:
+    void take_frame(const wire::Frame& frame) {
+        fuzz_check(wire::has_header(frame), "a frame begins with its header");
+        fuzz_check(wire::checksum_ok(frame), "a frame carries its checksum");
+        const std::int16_t count = wire::count_of(frame);
+        switch (frame[wire::command_at]) {
+            case wire::rails_forward:
                 y_ = static_cast<std::int16_t>(y_ + count);
                 break;
-            case frames::command::back:
+            case wire::rails_back:
                 y_ = static_cast<std::int16_t>(y_ - count);
                 break;
-            case frames::command::left:
+            case wire::carriage_left:
                 x_ = static_cast<std::int16_t>(x_ - count);
                 break;
-            case frames::command::right:
+            case wire::carriage_right:
                 x_ = static_cast<std::int16_t>(x_ + count);
                 break;
             default:
@@ -87,8 +85,7 @@ private:
     }
 
     test::ScriptLine& line_;
-    frames::Frame frame_{};
-    std::size_t held_ = 0;
+    wire::FrameAssembler frames_;
     std::int16_t x_ = 0;
     std::int16_t y_ = 0;
     static constexpr std::uint64_t fnv_prime = 0x100000001b3;

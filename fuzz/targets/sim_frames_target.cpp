@@ -13,6 +13,8 @@
 #include "sim/controller.h"
 #include "sim/frame_decoder.h"
 #include "sim/svg.h"
+#include "wire/commands.h"
+#include "wire/describe.h"
 
 namespace {
 
@@ -45,11 +47,11 @@ sim::Settings settings_of(std::uint8_t bits) {
 std::vector<std::uint8_t> stream_of(const std::uint8_t* data, std::size_t size, bool fix_checksums) {
     std::vector<std::uint8_t> bytes(data, data + size);
     if (!fix_checksums) return bytes;
-    for (std::size_t at = 0; at + sim::frame_size <= bytes.size(); at += sim::frame_size) {
-        std::span<std::uint8_t, sim::frame_size> frame(bytes.data() + at, sim::frame_size);
-        const std::uint16_t sum = sim::frame_checksum(frame);
-        frame[13] = static_cast<std::uint8_t>(sum >> 8);
-        frame[14] = static_cast<std::uint8_t>(sum & 0xFF);
+    for (std::size_t at = 0; at + wire::frame_size <= bytes.size(); at += wire::frame_size) {
+        std::span<std::uint8_t, wire::frame_size> frame(bytes.data() + at, wire::frame_size);
+        const std::uint16_t sum = wire::checksum(frame);
+        frame[wire::checksum_at] = static_cast<std::uint8_t>(sum >> 8);
+        frame[wire::checksum_at + 1] = static_cast<std::uint8_t>(sum & 0xFF);
     }
     return bytes;
 }
@@ -63,28 +65,28 @@ struct Expected {
 };
 
 void check_window(const sim::ReceivedFrame& window) {
-    fuzz_check(window.bytes[0] == 'A' && window.bytes[1] == 'Z', "a window begins with the header");
-    fuzz_check(window.good == sim::checksum_ok(window.bytes), "a window is judged by its checksum");
-    for (char c : sim::describe_frame(window.bytes))
+    fuzz_check(wire::has_header(window.bytes), "a window begins with the header");
+    fuzz_check(window.good == wire::checksum_ok(window.bytes), "a window is judged by its checksum");
+    for (char c : wire::describe(window.bytes))
         fuzz_check(c >= 0x20 && c < 0x7F, "a frame's description is printable");
 }
 
-void follow_frame(const sim::Frame& frame, std::uint64_t now, Expected& e) {
+void follow_frame(const wire::Frame& frame, std::uint64_t now, Expected& e) {
     e.last_frame_us = now;
-    if (!sim::is_motion_command(frame[2])) return;
+    if (!wire::is_motion(frame[wire::command_at])) return;
     ++e.motions;
-    const std::int16_t count = sim::frame_count(frame);
-    switch (frame[2]) {
-        case sim::cmd_rails_forward:
+    const std::int16_t count = wire::count_of(frame);
+    switch (frame[wire::command_at]) {
+        case wire::rails_forward:
             e.position.y += count;
             break;
-        case sim::cmd_rails_back:
+        case wire::rails_back:
             e.position.y -= count;
             break;
-        case sim::cmd_carriage_left:
+        case wire::carriage_left:
             e.position.x -= count;
             break;
-        case sim::cmd_carriage_right:
+        case wire::carriage_right:
             e.position.x += count;
             break;
         default:
@@ -125,7 +127,7 @@ void receive(sim::Controller& c, std::uint8_t byte, std::uint64_t now, Expected&
     follow_frame(window->bytes, now, e);
     // A motion that finds the controller idle is answered when it is done,
     // at once without a step rate.
-    if (!sim::is_motion_command(window->bytes[2]) || !idle_before || !c.settings().answer) return;
+    if (!wire::is_motion(window->bytes[wire::command_at]) || !idle_before || !c.settings().answer) return;
     fuzz_check(c.next_reply_us() >= now, "an answer is not due before its frame arrived");
     if (c.settings().step_rate == 0)
         fuzz_check(c.reply_ready(now), "without a step rate the answer is due at once");
@@ -134,7 +136,7 @@ void receive(sim::Controller& c, std::uint8_t byte, std::uint64_t now, Expected&
 void check_drawing(const sim::Controller& c, const Expected& e, std::size_t fed) {
     const sim::Stats& s = c.stats();
     const sim::DecoderCounts& d = c.decoder().counts();
-    fuzz_check(d.frames * sim::frame_size + d.skipped_bytes + c.decoder().pending() == fed,
+    fuzz_check(d.frames * wire::frame_size + d.skipped_bytes + c.decoder().pending() == fed,
                "every byte is in a frame, skipped or pending");
     fuzz_check(s.frames == d.frames && s.bad_frames == d.bad_frames, "the model counts the decoder's frames");
     fuzz_check(s.motion_frames == e.motions && s.position == e.position,

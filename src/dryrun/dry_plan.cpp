@@ -44,10 +44,9 @@ bool get_varint(std::string_view bytes, std::size_t& at, std::uint64_t& v) {
 
 }  // namespace
 
-void DryPlanRecorder::byte_sent(std::uint8_t byte) {
-    const std::optional<sim::ReceivedFrame> frame = decoder_.feed(byte);
-    if (!frame || !frame->good) return;
-    const sim::PenState after = sim::pen_after(frame->bytes, pen_);
+void DryPlanRecorder::frame_offered(const wire::OfferedFrame& frame) {
+    if (frame.dropped() > 0 || !wire::has_header(frame.bytes) || !wire::checksum_ok(frame.bytes)) return;
+    const sim::PenState after = sim::pen_after(frame.bytes, pen_);
     if (after.position != pen_.position) move(pen_.position, after.position, after.height == 0);
     pen_ = after;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sim/controller.h"
-#include "sim/frame_decoder.h"
+#include "wire/frame_assembler.h"
 
 namespace host {
 
@@ -21,13 +21,15 @@ namespace host {
 // frames, makes 680,000 corners, 2.1 MB.
 inline constexpr std::size_t dry_plan_most_bytes = std::size_t{4} << 20;
 
-// Fed the bytes the job sends; the pen starts where the dry run's simulated
-// controller starts it (at the origin, raised).
+// Fed the frames the job offers; the pen starts where the dry run's
+// simulated controller starts it (at the origin, raised).
 class DryPlanRecorder {
 public:
     explicit DryPlanRecorder(std::size_t most_bytes = dry_plan_most_bytes) : most_bytes_(most_bytes) {}
 
-    void byte_sent(std::uint8_t byte);
+    // A frame not all of whose bytes left, or whose checksum fails, never
+    // reached the controller and moves nothing.
+    void frame_offered(const wire::OfferedFrame& frame);
     // The stream of every stroke so far.
     std::string finish();
     // Whether strokes were left out for want of room.
@@ -38,7 +40,6 @@ private:
     void put(std::uint8_t tag, sim::Point p);
 
     std::size_t most_bytes_;
-    sim::FrameDecoder decoder_;
     sim::PenState pen_;
     std::string bytes_;
     sim::Point written_;      // the last corner in the stream

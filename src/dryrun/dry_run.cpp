@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dryrun/dry_plan.h"
-#include "line/frame_boundary.h"
+#include "line/frame_feed.h"
 #include "line/sim_line.h"
 #include "pc/virtual_clock.h"
 #include "process/monotonic_time.h"
@@ -60,15 +60,14 @@ bool write_all(int fd, const void* data, std::size_t length) {
 
 // Counts the frames the child's job sends and records its strokes, and
 // ends the child at the job's end with its report.
-class JobFrameCounter : public pc::LinkObserver {
+class JobFrameCounter : public FrameWatch {
 public:
     explicit JobFrameCounter(std::uint32_t start_tick) : start_tick_(start_tick) {}
 
-    void byte_sent(std::uint32_t tick, std::uint8_t byte) override {
-        offered(tick);
-        plan_.byte_sent(byte);
+    void frame_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override {
+        frame_ticks_.add(tick - start_tick_);
+        plan_.frame_offered(frame);
     }
-    void byte_dropped(std::uint32_t tick, std::uint8_t) override { offered(tick); }
     void job(std::uint32_t tick, bool running) override {
         if (running) abandon_dry_run();  // a job inside the job: not the one measured
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
@@ -81,12 +80,7 @@ public:
     }
 
 private:
-    void offered(std::uint32_t tick) {
-        if (boundary_.offer()) frame_ticks_.add(tick - start_tick_);
-    }
-
     std::uint32_t start_tick_;
-    FrameBoundary boundary_;
     FrameTickLog frame_ticks_;
     DryPlanRecorder plan_;
 };
@@ -120,7 +114,7 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     line->configure(m.uart.settings());
     m.clock = clock;
     m.uart.attach(line);
-    m.observer = new JobFrameCounter(start_tick);
+    m.observer = new FrameFeed(*new JobFrameCounter(start_tick));
     m.keyboard = new NoKeys;
     m.on_idle = nullptr;
     m.on_frame_start = nullptr;

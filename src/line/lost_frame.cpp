@@ -1,54 +1,23 @@
 #include "line/lost_frame.h"
 
 #include <algorithm>
-#include <iterator>
 
-#include "sim/frame_decoder.h"
+#include "wire/describe.h"
 
 namespace host {
 
 namespace {
 
-static_assert(plotter::frame_size == sim::frame_size);
-
 std::string frame_name(const FrameInFlight& f) {
     std::string name = "frame " + std::to_string(f.number()) + (f.in_job() ? " of the job" : "");
     const std::string decoded = f.whole()
-                                    ? sim::describe_frame(std::span<const std::uint8_t, sim::frame_size>(
-                                          f.bytes().data(), sim::frame_size))
-                                    : sim::describe_frame_head(f.bytes());
+                                    ? wire::describe(wire::FrameBytes(f.bytes().data(), wire::frame_size))
+                                    : wire::describe_head(f.bytes());
     return decoded.empty() ? name : name + " (" + decoded + ")";
 }
 
-// The word of each motion command, as the frame texts write it.
-struct MotionWord {
-    std::uint8_t command;
-    const char* word;
-};
-constexpr MotionWord motion_words[] = {
-    {sim::cmd_rails_forward, "F"},  {sim::cmd_rails_back, "B"},       {sim::cmd_carriage_left, "L"},
-    {sim::cmd_carriage_right, "R"}, {sim::cmd_carriage_down, "down"}, {sim::cmd_carriage_up, "up"},
-};
-
-// A frame's command in a word or two ("R 40", "up 10", "free", "stop"), from
-// as many of its bytes as there are; "" before the command byte.
-std::string brief_decoding(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t command_at = 2, flag_at = 3, count_high_at = 5;
-    if (bytes.size() <= command_at) return {};
-    const std::uint8_t command = bytes[command_at];
-    if (command == sim::cmd_carriage_free) return "free";
-    if (command == sim::cmd_stop_start)
-        return bytes.size() <= flag_at ? "stop/start" : bytes[flag_at] == 1 ? "start" : "stop";
-    const auto motion = std::find_if(std::begin(motion_words), std::end(motion_words),
-                                     [command](const MotionWord& m) { return m.command == command; });
-    if (motion == std::end(motion_words)) return "?";
-    if (bytes.size() <= count_high_at) return motion->word;
-    const auto count = static_cast<std::int16_t>((unsigned{bytes[count_high_at]} << 8) | bytes[flag_at]);
-    return std::string(motion->word) + " " + std::to_string(count);
-}
-
 std::string bytes_text(std::size_t n) {
-    return std::to_string(n) + " of " + std::to_string(plotter::frame_size) + " bytes";
+    return std::to_string(n) + " of " + std::to_string(wire::frame_size) + " bytes";
 }
 
 }  // namespace
@@ -62,7 +31,7 @@ LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool ans
     }
     lost.frame = frame_name(f);
     lost.number = f.number();
-    const std::string brief = brief_decoding(f.bytes());
+    const std::string brief = wire::brief(f.bytes());
     lost.brief_frame = "frame " + std::to_string(f.number()) + (brief.empty() ? "" : " (" + brief + ")");
     const std::size_t written = f.bytes().size() - std::min(d.unsent, f.bytes().size());
     if (!f.whole() || !d.all_left()) {
@@ -73,7 +42,7 @@ LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool ans
             (written == f.bytes().size() && !d.queue_drained ? " (not all of them had left the machine)"
                                                              : "");
         lost.brief_fate =
-            "cut off at " + std::to_string(written) + "/" + std::to_string(plotter::frame_size) + " bytes";
+            "cut off at " + std::to_string(written) + "/" + std::to_string(wire::frame_size) + " bytes";
         return lost;
     }
     if (f.awaiting_reply() && !answer_in_line) {

@@ -1,13 +1,10 @@
 #include "outputs/trace_file.h"
 
-#include "sim/frame_decoder.h"
+#include "wire/describe.h"
 
 namespace host {
 
 namespace {
-
-// The program's frames are read back with the simulated controller's decoder.
-static_assert(plotter::frame_size == sim::frame_size);
 
 std::string hex_byte(std::uint8_t byte) {
     constexpr char digits[] = "0123456789ABCDEF";
@@ -29,11 +26,15 @@ std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-void TraceFile::byte_sent(std::uint32_t tick, std::uint8_t byte) { offer(tick, byte, true); }
+// A dropped byte's line comes first, then the frame's line once it is whole.
+void TraceFile::byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) {
+    under_way_ = frame;
+    last_tick_ = tick;
+    FrameWatch::byte_offered(tick, frame);
+}
 
 void TraceFile::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
     out_ << tick << " ! dropped byte " << hex_byte(byte) << '\n';
-    offer(tick, byte, false);
 }
 
 void TraceFile::byte_received(std::uint32_t tick, std::uint8_t byte) {
@@ -48,26 +49,18 @@ void TraceFile::note(std::uint32_t tick, const std::string& text) { out_ << tick
 
 // A frame is the 15 bytes the program offered, whether or not each went out;
 // its line carries the tick of its last byte, so that lines stay in order.
-void TraceFile::offer(std::uint32_t tick, std::uint8_t byte, bool sent) {
-    frame_[boundary_.held()] = {byte, sent};
-    last_tick_ = tick;
-    if (!boundary_.offer()) return;
-    sim::Frame offered{};
-    std::size_t dropped = 0;
-    for (std::size_t i = 0; i < plotter::frame_size; ++i) {
-        offered[i] = frame_[i].byte;
-        dropped += frame_[i].sent ? 0 : 1;
-    }
-    std::string description = sim::describe_frame(offered);
-    if (dropped > 0) description += " (" + count_of(dropped, "byte") + " dropped)";
-    write_frame(plotter::frame_size, description);
+void TraceFile::frame_offered(std::uint32_t, const wire::OfferedFrame& frame) {
+    std::string description = wire::describe(frame.bytes);
+    if (const std::size_t dropped = frame.dropped(); dropped > 0)
+        description += " (" + count_of(dropped, "byte") + " dropped)";
+    write_frame(frame, description);
+    under_way_.held = 0;
 }
 
-// The first `held` bytes of frame_ are the frame to write.
-void TraceFile::write_frame(std::size_t held, const std::string& description) {
+void TraceFile::write_frame(const wire::OfferedFrame& frame, const std::string& description) {
     std::vector<std::uint8_t> sent;
-    for (std::size_t i = 0; i < held; ++i)
-        if (frame_[i].sent) sent.push_back(frame_[i].byte);
+    for (std::size_t i = 0; i < frame.held; ++i)
+        if (frame.sent[i]) sent.push_back(frame.bytes[i]);
     out_ << last_tick_ << " > " << (sent.empty() ? "(nothing sent)" : hex_bytes(sent)) << "  # "
          << description << '\n';
 }
@@ -75,10 +68,10 @@ void TraceFile::write_frame(std::size_t held, const std::string& description) {
 void TraceFile::frame_given_up(std::uint32_t) { write_incomplete_frame(); }
 
 void TraceFile::write_incomplete_frame() {
-    if (const std::size_t held = boundary_.held(); held > 0) {
-        write_frame(held, "incomplete frame, " + std::to_string(held) + " of " +
-                              std::to_string(plotter::frame_size) + " bytes");
-        boundary_.restart();
+    if (const std::size_t held = under_way_.held; held > 0) {
+        write_frame(under_way_, "incomplete frame, " + std::to_string(held) + " of " +
+                                    std::to_string(wire::frame_size) + " bytes");
+        under_way_.held = 0;
     }
 }
 

@@ -4,25 +4,24 @@
 // event.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "line/frame_boundary.h"
-#include "pc/link_observer.h"
+#include "line/frame_feed.h"
 
 namespace host {
 
 // What the host says when the board file changed under the plot job.
 inline constexpr const char* board_changed_text = "board file changed while the job read it; the job stopped";
 
-class TraceFile : public pc::LinkObserver {
+class TraceFile : public FrameWatch {
 public:
     explicit TraceFile(std::ostream& out) : out_(out) {}
 
-    void byte_sent(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
+    void frame_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
     void byte_received(std::uint32_t tick, std::uint8_t byte) override;
     void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
     void reply_timed_out(std::uint32_t tick) override;
@@ -37,19 +36,11 @@ public:
     void flush() { out_.flush(); }
 
 private:
-    // One byte of the frame being offered, sent or dropped.
-    struct Offered {
-        std::uint8_t byte;
-        bool sent;
-    };
-
-    void offer(std::uint32_t tick, std::uint8_t byte, bool sent);
-    void write_frame(std::size_t held, const std::string& description);
+    void write_frame(const wire::OfferedFrame& frame, const std::string& description);
     void write_incomplete_frame();
 
     std::ostream& out_;
-    FrameBoundary boundary_;
-    std::array<Offered, plotter::frame_size> frame_{};
+    wire::OfferedFrame under_way_;  // the frame being offered, until its line is written
     std::uint32_t last_tick_ = 0;
 };
 

@@ -152,7 +152,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
 // A frame half sent is let finish first, so that nothing of the host's
 // lands inside it (unless nothing can be sent any more).
 void HostRun::take_turn() {
-    if (status_.mid_frame() && !line_.line->gone()) return;
+    if (feed_.mid_frame() && !line_.line->gone()) return;
     between_frames();
 }
 
@@ -170,11 +170,11 @@ void HostRun::stop_for_signal(int sig) {
         trace->note(now_tick(), "stopped by signal " + std::to_string(sig));
     // Only a device that went away leaves a frame half sent here: the rest
     // of it will never come, and the stop frame must not count as its end.
-    if (status_.mid_frame()) status_.frame_given_up(now_tick());
+    if (feed_.mid_frame()) feed_.frame_given_up(now_tick());
     // A signal may come while the run is held; the stop frame's bytes take
     // their time on the wire all the same.
     line_.clock->release_all();
-    send_stop_frame(*line_.line, *line_.clock, &status_);
+    send_stop_frame(*line_.line, *line_.clock, &feed_);
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
 }
@@ -233,7 +233,7 @@ void HostRun::hold_command() {
         note("host: pen up for the pause");
         const plotter::EncodedFrame lift = plotter::encode_frame(
             plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed));
-        send_host_motion(*line_.line, clock, &status_, lift, [this] { stop_if_signalled(); });
+        send_host_motion(*line_.line, clock, &feed_, lift, [this] { stop_if_signalled(); });
     }
     if (TraceFile* trace = files_.trace()) trace->flush();
     if (hold_->hold("paused") == HoldEnd::abort) end_command();
@@ -243,8 +243,8 @@ void HostRun::hold_command() {
     if (device_lost()) hold_for_device();
     if (lifted) {
         note("host: pen down after the pause");
-        send_host_frame(*line_.line, clock, &status_, plotter::encode_frame(plotter::free_frame));
-        host_pause(clock, &status_, plotter::free_pause_ms);
+        send_host_frame(*line_.line, clock, &feed_, plotter::encode_frame(plotter::free_frame));
+        host_pause(clock, &feed_, plotter::free_pause_ms);
     }
     note("continued");
     if (options_.headless) std::cerr << "plotter: continued\n";
@@ -253,7 +253,7 @@ void HostRun::hold_command() {
 // As on a signal, the plotter is stopped; the program goes back to its menu.
 void HostRun::end_command() {
     note("command ended by the operator");
-    send_stop_frame(*line_.line, *line_.clock, &status_);
+    send_stop_frame(*line_.line, *line_.clock, &feed_);
     if (options_.headless) std::cerr << "plotter: command ended\n";
     throw pc::CommandAborted{};
 }
@@ -359,8 +359,8 @@ void HostRun::end_command_for_device(const LostFrame& lost) {
         end_at_frame_start_ = true;
         return;
     }
-    if (lost.recovery == Recovery::resend) status_.frame_given_up(now_tick());
-    if (in_flight_.awaiting_reply()) status_.reply_wait(now_tick(), false);
+    if (lost.recovery == Recovery::resend) feed_.frame_given_up(now_tick());
+    if (in_flight_.awaiting_reply()) feed_.reply_wait(now_tick(), false);
     end_command();
 }
 
@@ -419,7 +419,7 @@ void HostRun::set_up_machine() {
     machine_.heap.set_limit(heap_limit_bytes);
     machine_.clock = line_.clock.get();
     machine_.uart.attach(line_.line.get());
-    machine_.observer = &status_;
+    machine_.observer = &feed_;
     machine_.keyboard = &keyboard_;
     machine_.on_idle = [this] { on_idle(); };
     machine_.on_frame_start = [this] { on_frame_start(); };
@@ -457,7 +457,7 @@ int HostRun::run_program() {
         return halt.exit_code;
     } catch (const std::exception& e) {
         if (in_dry_run()) abandon_dry_run();
-        send_stop_frame(*line_.line, *line_.clock, &status_);
+        send_stop_frame(*line_.line, *line_.clock, &feed_);
         tell_operator(std::string("stopped after an internal error: ") + e.what());
         return exit_failure;
     }

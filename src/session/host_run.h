@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dryrun/dry_run.h"
+#include "line/frame_feed.h"
 #include "line/frame_in_flight.h"
 #include "line/lost_frame.h"
 #include "line/sim_line.h"
@@ -139,6 +140,7 @@ private:
     DrawingFile drawing_;
     LinkFanOut behind_status_;  // told of the link after the status
     LinkStatus status_{&behind_status_};
+    FrameFeed feed_{status_};  // the head of the link's observers: the program's frames assembled
     RunReports reports_;
     std::string alert_;              // the newest, shown to the operator until the end
     std::vector<std::string> told_;  // every message told, once each, oldest first

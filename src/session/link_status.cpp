@@ -7,22 +7,16 @@
 
 namespace host {
 
-void LinkStatus::offered(std::uint32_t tick) {
+// Counted before the observers behind hear of it, so that a status row
+// drawn on their word shows the frame.
+void LinkStatus::byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) {
     ++counts_.bytes_offered;
-    if (!boundary_.offer()) return;
-    ++counts_.frames;
-    counts_.last_frame_tick = tick;
-}
-
-void LinkStatus::byte_sent(std::uint32_t tick, std::uint8_t byte) {
-    offered(tick);
-    if (next_) next_->byte_sent(tick, byte);
-}
-
-void LinkStatus::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
-    offered(tick);
-    ++counts_.bytes_dropped;
-    if (next_) next_->byte_dropped(tick, byte);
+    if (!frame.last_sent()) ++counts_.bytes_dropped;
+    if (frame.whole()) {
+        ++counts_.frames;
+        counts_.last_frame_tick = tick;
+    }
+    if (next_) next_->byte_offered(tick, frame);
 }
 
 void LinkStatus::byte_received(std::uint32_t tick, std::uint8_t byte) {
@@ -63,7 +57,6 @@ void LinkStatus::board_changed(std::uint32_t tick) {
 }
 
 void LinkStatus::frame_given_up(std::uint32_t tick) {
-    boundary_.restart();
     if (next_) next_->frame_given_up(tick);
 }
 

@@ -1,15 +1,14 @@
 // What the host knows of the link for its status row and its shutdown:
 // frames sent, replies, time-outs, whether a reply or pause is under way,
-// and where the plot job stands. Every event is passed on to the next
-// observer (the trace), if any.
+// and where the plot job stands. It hears of the frames from the feed
+// ahead of it; every event is passed on to the next observer, if any.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "line/frame_boundary.h"
-#include "pc/link_observer.h"
+#include "line/frame_feed.h"
 
 namespace host {
 
@@ -27,13 +26,12 @@ struct LinkCounts {
     std::uint32_t job_start_tick = 0;
 };
 
-class LinkStatus : public pc::LinkObserver {
+class LinkStatus : public FrameWatch {
 public:
-    explicit LinkStatus(pc::LinkObserver* next = nullptr) : next_(next) {}
+    explicit LinkStatus(FrameWatch* next = nullptr) : next_(next) {}
 
-    void byte_sent(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
     void byte_received(std::uint32_t tick, std::uint8_t byte) override;
-    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
     void reply_timed_out(std::uint32_t tick) override;
     void reply_wait(std::uint32_t tick, bool waiting) override;
     void pausing(std::uint32_t tick, bool paused) override;
@@ -43,15 +41,10 @@ public:
     void message(std::uint32_t tick, const char* text) override;
 
     const LinkCounts& counts() const { return counts_; }
-    // Part of a frame has gone out; a stop frame now would land inside it.
-    bool mid_frame() const { return boundary_.mid_frame(); }
 
 private:
-    void offered(std::uint32_t tick);
-
-    pc::LinkObserver* next_;
+    FrameWatch* next_;
     LinkCounts counts_;
-    FrameBoundary boundary_;
 };
 
 // The plot job as the status row shows it: frames sent since it started,

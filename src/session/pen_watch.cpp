@@ -1,19 +1,13 @@
 #include "session/pen_watch.h"
 
+#include "wire/commands.h"
+
 namespace host {
 
-namespace {
-
-// The command character is the frame's third byte.
-constexpr std::size_t command_at = 2;
-
-}  // namespace
-
-void PenWatch::offer(std::uint8_t byte) {
-    if (boundary_.held() == command_at) command_ = byte;
-    if (!boundary_.offer()) return;
-    if (command_ == plotter::free_command || command_ == plotter::down_command) down_ = true;
-    if (command_ == plotter::up_command) down_ = false;
+void PenWatch::frame_offered(std::uint32_t, const wire::OfferedFrame& frame) {
+    const std::uint8_t command = frame.bytes[wire::command_at];
+    if (command == wire::carriage_free || command == wire::carriage_down) down_ = true;
+    if (command == wire::carriage_up) down_ = false;
 }
 
 }  // namespace host

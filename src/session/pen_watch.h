@@ -3,27 +3,19 @@
 // hold and puts it back after.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "line/frame_boundary.h"
-#include "pc/link_observer.h"
-#include "plotter/link.h"
+#include "line/frame_feed.h"
 
 namespace host {
 
-class PenWatch : public pc::LinkObserver {
+class PenWatch : public FrameWatch {
 public:
-    void byte_sent(std::uint32_t, std::uint8_t byte) override { offer(byte); }
-    void byte_dropped(std::uint32_t, std::uint8_t byte) override { offer(byte); }
+    void frame_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
 
     bool pen_down() const { return down_; }
 
 private:
-    void offer(std::uint8_t byte);
-
-    FrameBoundary boundary_;
-    std::uint8_t command_ = 0;  // the command byte of the frame under way
     bool down_ = false;
 };
 

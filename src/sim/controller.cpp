@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "wire/commands.h"
+
 namespace sim {
 
 namespace {
@@ -32,28 +34,29 @@ std::uint64_t later(std::uint64_t at_us, std::uint64_t after_us) {
 
 }  // namespace
 
-PenState pen_after(const Frame& frame, PenState pen) {
-    const std::int16_t count = frame_count(frame);
-    switch (frame[2]) {
-        case cmd_rails_forward:
+PenState pen_after(const wire::Frame& frame, PenState pen) {
+    const wire::Fields fields = wire::decode(frame);
+    const std::int16_t count = fields.count;
+    switch (fields.command) {
+        case wire::rails_forward:
             pen.position.y += count;
             break;
-        case cmd_rails_back:
+        case wire::rails_back:
             pen.position.y -= count;
             break;
-        case cmd_carriage_left:
+        case wire::carriage_left:
             pen.position.x -= count;
             break;
-        case cmd_carriage_right:
+        case wire::carriage_right:
             pen.position.x += count;
             break;
-        case cmd_carriage_down:
+        case wire::carriage_down:
             pen.height = std::max<std::int64_t>(0, pen.height - count);
             break;
-        case cmd_carriage_up:
+        case wire::carriage_up:
             pen.height = std::max<std::int64_t>(0, pen.height + count);
             break;
-        case cmd_carriage_free:
+        case wire::carriage_free:
             pen.height = 0;
             break;
     }
@@ -73,23 +76,23 @@ std::optional<ReceivedFrame> Controller::receive(std::uint8_t byte, std::uint64_
     return window;
 }
 
-void Controller::act(const Frame& frame, std::uint64_t now_us) {
+void Controller::act(const wire::Frame& frame, std::uint64_t now_us) {
     chatter_armed_ = settings_.chatter_after_us > 0;
-    const std::uint8_t command = frame[2];
-    if (is_motion_command(command))
+    const std::uint8_t command = frame[wire::command_at];
+    if (wire::is_motion(command))
         run_motion(frame, now_us);
-    else if (command == cmd_carriage_free)
+    else if (command == wire::carriage_free)
         stats_.pen_height = 0;
-    else if (command != cmd_stop_start)
+    else if (command != wire::stop_start)
         ++stats_.unknown_frames;
     // Stop and start leave the pen and the drawing as they are.
 }
 
 // Motions run one after another: a frame that arrives while one runs starts
 // when it ends, and each is answered when it is done.
-void Controller::run_motion(const Frame& frame, std::uint64_t now_us) {
+void Controller::run_motion(const wire::Frame& frame, std::uint64_t now_us) {
     ++stats_.motion_frames;
-    const std::int16_t count = frame_count(frame);
+    const std::int16_t count = wire::count_of(frame);
     const std::uint64_t start = std::max(now_us, busy_until_us_);
     busy_until_us_ = later(start, motion_duration_us(count, settings_.step_rate));
 

@@ -89,7 +89,7 @@ struct PenState {
 // What a good frame does to the pen: a motion moves it along one axis or
 // lowers or raises the carriage (never below the paper), free sets it down;
 // every other frame leaves it as it is.
-PenState pen_after(const Frame& frame, PenState pen);
+PenState pen_after(const wire::Frame& frame, PenState pen);
 
 class Controller {
 public:
@@ -119,8 +119,8 @@ private:
         std::uint8_t byte;
     };
 
-    void act(const Frame& frame, std::uint64_t now_us);
-    void run_motion(const Frame& frame, std::uint64_t now_us);
+    void act(const wire::Frame& frame, std::uint64_t now_us);
+    void run_motion(const wire::Frame& frame, std::uint64_t now_us);
     void move_pen(Point to);
     std::uint64_t chatter_due_us() const;
 

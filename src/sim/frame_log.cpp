@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "wire/describe.h"
+
 namespace sim {
 
 namespace {
@@ -23,7 +25,7 @@ std::string frame_log_line(const ReceivedFrame& frame, std::uint64_t time_us) {
         std::snprintf(text, sizeof text, " %02X", byte);
         line += text;
     }
-    line += "  # " + describe_frame(frame.bytes) + "\n";
+    line += "  # " + wire::describe(frame.bytes) + "\n";
     return line;
 }
 

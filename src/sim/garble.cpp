@@ -7,6 +7,7 @@ namespace {
 // Byte 7 lies in the zero words the program always sends; flipping bits there
 // breaks the checksum for sure and cannot fake a header.
 constexpr std::size_t target_offset = 7;
+static_assert(target_offset >= wire::zeros_at && target_offset < wire::checksum_at);
 constexpr std::uint8_t flip = 0x55;
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(MainProgram, StartFrameFollowsTheUartSetUp) {
         EXPECT_EQ(m.port_log[i].port, uart_open[i].port) << i;
     }
     frames::Bytes first;
-    for (std::size_t i = 7; i < m.port_log.size() && first.size() < frames::frame_size; ++i)
+    for (std::size_t i = 7; i < m.port_log.size() && first.size() < wire::frame_size; ++i)
         if (m.port_log[i].write && m.port_log[i].port == 0x2F8) first.push_back(m.port_log[i].value);
     EXPECT_EQ(frames::text(first), start);
 }

@@ -7,15 +7,29 @@
 #include <vector>
 
 #include "frames.h"
+#include "wire/frame_assembler.h"
 
 namespace {
 
 using sim::Segment;
 
+// Offers the bytes, the byte at `dropped` (if any) dropped, and hands the
+// recorder each frame made whole, as the dry run's feed does.
+void offer(host::DryPlanRecorder& recorder, wire::FrameAssembler& assembler, const frames::Bytes& bytes,
+           std::size_t dropped = SIZE_MAX) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (assembler.offer(bytes[i], i != dropped)) recorder.frame_offered(assembler.frame());
+}
+
+void offer(host::DryPlanRecorder& recorder, const std::vector<std::string>& words) {
+    wire::FrameAssembler assembler;
+    offer(recorder, assembler, frames::stream(words));
+}
+
 std::vector<Segment> plan_of(const std::vector<std::string>& words,
                              std::size_t most_bytes = host::dry_plan_most_bytes) {
     host::DryPlanRecorder recorder(most_bytes);
-    for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
+    offer(recorder, words);
     return host::read_dry_plan(recorder.finish());
 }
 
@@ -125,14 +139,17 @@ TEST(DryPlan, TurnPatternsComeBackAsTheirLegs) {
                 << p.name << ", each leg in " << pieces << " frames";
 }
 
-// A frame cut short costs only itself: the stroke behind it still counts.
+// A frame cut short (given up part way) or with a byte dropped costs only
+// itself: the stroke behind it still counts.
 TEST(DryPlan, FrameCutShortIsSkipped) {
     host::DryPlanRecorder recorder;
-    frames::Bytes bytes = frames::stream({"R 40"});
-    const frames::Frame f = frames::encode("F 10");
-    bytes.insert(bytes.end(), f.begin(), f.begin() + 7);
-    frames::append(bytes, frames::encode("F 10"));
-    for (const std::uint8_t b : bytes) recorder.byte_sent(b);
+    wire::FrameAssembler assembler;
+    offer(recorder, assembler, frames::stream({"R 40"}));
+    const wire::Frame f = frames::encode("F 10");
+    offer(recorder, assembler, frames::Bytes(f.begin(), f.begin() + 7));
+    assembler.restart();
+    offer(recorder, assembler, frames::stream({"F 10"}), 7);
+    offer(recorder, assembler, frames::stream({"F 10"}));
     EXPECT_EQ(host::read_dry_plan(recorder.finish()),
               (std::vector<Segment>{{{0, 0}, {40, 0}, false}, {{40, 0}, {40, 10}, false}}));
 }
@@ -144,7 +161,7 @@ TEST(DryPlan, StreamIsBoundedAndKeepsItsBeginning) {
     for (int i = 0; i < 200; ++i)
         words.push_back(i % 2 ? "F 10" : "R 10");  // a staircase: every move a corner
     host::DryPlanRecorder recorder(100);
-    for (const std::uint8_t byte : frames::stream(words)) recorder.byte_sent(byte);
+    offer(recorder, words);
     const std::string bytes = recorder.finish();
     EXPECT_TRUE(recorder.cut());
     EXPECT_LE(bytes.size(), 100u);
@@ -162,7 +179,7 @@ TEST(DryPlan, StreamIsBoundedAndKeepsItsBeginning) {
 // there, with what came before.
 TEST(DryPlan, ReadingStopsAtBrokenBytes) {
     host::DryPlanRecorder recorder;
-    for (const std::uint8_t byte : frames::stream({"R 40", "F 300"})) recorder.byte_sent(byte);
+    offer(recorder, {"R 40", "F 300"});
     const std::string bytes = recorder.finish();
     const std::vector<Segment> whole = host::read_dry_plan(bytes);
     ASSERT_EQ(whole.size(), 2u);

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 class FrameTicks : public pc::LinkObserver {
 public:
     void byte_sent(std::uint32_t tick, std::uint8_t) override {
-        if (++bytes_ % 15 == 0 && running_) ticks.push_back(tick - start_);
+        if (++bytes_ % wire::frame_size == 0 && running_) ticks.push_back(tick - start_);
     }
     void job(std::uint32_t tick, bool running) override {
         running_ = running;
@@ -55,7 +55,7 @@ protected:
         tm.machine.uart.attach(&line);
         behind_status.add(&frame_ticks);
         behind_status.add(&job_hook);
-        tm.machine.observer = &status;
+        tm.machine.observer = &feed;
         plotter::uart_open();
     }
     void TearDown() override {
@@ -82,6 +82,7 @@ protected:
     test::JobHook job_hook;
     host::LinkFanOut behind_status;
     host::LinkStatus status{&behind_status};
+    host::FrameFeed feed{status};
     // The dry run's scratch folders go here, to be seen gone afterwards.
     test::TempDir scratch{"dry-run-test"};
     const fs::path scratch_root = scratch.path();

@@ -79,7 +79,7 @@ int open_raw(const std::string& path) {
     return fd;
 }
 
-void write_frames(int fd, const std::vector<frames::Frame>& sent) {
+void write_frames(int fd, const std::vector<wire::Frame>& sent) {
     frames::Bytes bytes;
     for (const auto& f : sent) frames::append(bytes, f);
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -107,9 +107,9 @@ TEST(PlotterSim, ServesFramesThenSavesRecordAndPlotOnSigterm) {
 
     const int fd = open_raw(link);
     ASSERT_GE(fd, 0);
-    frames::Frame bad = frames::encode("F 7");
+    wire::Frame bad = frames::encode("F 7");
     bad[14] ^= 0x10;
-    const std::vector<frames::Frame> sent = {
+    const std::vector<wire::Frame> sent = {
         frames::encode("start"), frames::encode("F 40"), frames::encode("free"), frames::encode("R 300"), bad,
         frames::encode("up 1")};
     write_frames(fd, sent);

@@ -20,7 +20,7 @@ FrameTally::~FrameTally() { tm_.machine.on_idle = nullptr; }
 // Only at a frame boundary: clearing the record mid-frame would also make
 // the line lose track of the frame it is answering.
 void FrameTally::take() {
-    if (tm_.line.sent.size() % frames::frame_size != 0) return;
+    if (tm_.line.sent.size() % wire::frame_size != 0) return;
     for (std::string& frame : frames::decode(tm_.line.sent_bytes())) {
         ++total;
         if (first.size() < keep_) first.push_back(frame);

@@ -42,12 +42,12 @@ public:
     void tx(std::uint8_t byte) override {
         ScriptLine::tx(byte);
         frame_.push_back(byte);
-        if (frame_.size() < frames::frame_size) return;
-        const std::uint8_t command = frame_[2];
+        if (frame_.size() < wire::frame_size) return;
+        const std::uint8_t command = frame_[wire::command_at];
         frame_.clear();
-        if (answer_twice && answer_motion && frames::is_motion(static_cast<char>(command)))
+        if (answer_twice && answer_motion && wire::is_motion(command))
             push_rx({answer_byte}, answer_delay_ticks);
-        if (chatter_after_free && command == frames::command::free) push_rx({'?'});
+        if (chatter_after_free && command == wire::carriage_free) push_rx({'?'});
     }
 
 private:
@@ -55,7 +55,7 @@ private:
 };
 
 // A motion frame, in the text form of frames.h.
-bool is_motion(const std::string& frame) { return frames::is_motion(frames::fields(frame).command); }
+bool is_motion(const std::string& frame) { return wire::is_motion(frames::fields(frame).command); }
 
 // Carriage right, rails forward, "Go to 0", carriage right, exit: six
 // motions and a free between the start and the exit frame.
@@ -198,7 +198,7 @@ const LineFault line_faults[] = {
      9 * dropped_frame_ticks + 6 * no_answer + free_ticks,
      [](const GoodJob& good, const std::vector<std::uint32_t>& waits, std::uint32_t ticks) {
          EXPECT_EQ(waits, all(good.motions, no_answer));
-         const std::size_t frames = good.frames.size() / frames::frame_size;
+         const std::size_t frames = good.frames.size() / wire::frame_size;
          EXPECT_EQ(ticks, frames * dropped_frame_ticks + good.motions * no_answer + good.frees * free_ticks);
      }},
 };
@@ -225,7 +225,7 @@ TEST_P(LineFaults, ManualCommands) {
     type_manual_sequence(tm.keys);
     EXPECT_EQ(console::main_program(), 0);
     EXPECT_EQ(frames::decode(line.sent_bytes()), busy() ? std::vector<std::string>{} : manual_frames);
-    EXPECT_EQ(link.dropped, busy() ? manual_frames.size() * frames::frame_size : 0u);
+    EXPECT_EQ(link.dropped, busy() ? manual_frames.size() * wire::frame_size : 0u);
     EXPECT_EQ(link.waits, c.manual_waits);
     EXPECT_EQ(link.timeouts, waits_of(c.manual_waits, no_answer));
     EXPECT_EQ(tm.ticks(), c.manual_ticks);
@@ -295,10 +295,10 @@ protected:
     // The controller lost the damaged frames, only those, and found every
     // frame behind them.
     void expect_resynchronised() {
-        const std::size_t frames = line.sent.size() / frames::frame_size;
+        const std::size_t frames = line.sent.size() / wire::frame_size;
         EXPECT_EQ(line.stats().bad_frames, frames / GarbledSimLine::every);
         EXPECT_EQ(line.stats().frames, frames - frames / GarbledSimLine::every);
-        EXPECT_EQ(line.stats().skipped_bytes, frames / GarbledSimLine::every * frames::frame_size);
+        EXPECT_EQ(line.stats().skipped_bytes, frames / GarbledSimLine::every * wire::frame_size);
     }
 
     test::TestMachine tm;

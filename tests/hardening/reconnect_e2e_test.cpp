@@ -63,14 +63,14 @@ public:
         while (got.size() < count) {
             pollfd p{master_, POLLIN, 0};
             if (poll(&p, 1, 10'000) <= 0) break;
-            std::uint8_t buffer[frames::frame_size];
+            std::uint8_t buffer[wire::frame_size];
             const ssize_t n = read(master_, buffer, count - got.size());
             if (n <= 0) break;
             got.insert(got.end(), buffer, buffer + n);
         }
         return got;
     }
-    std::string take_frame() { return frames::text(take(frames::frame_size)); }
+    std::string take_frame() { return frames::text(take(wire::frame_size)); }
     void answer() { ASSERT_EQ(write(master_, "\x06", 1), 1); }
     // No more of the plotter's bytes get out, as when the adapter is reset;
     // how many it wrote before that and the adapter never read.
@@ -127,7 +127,7 @@ const Vanish vanishes[] = {
     // from its first byte, to the new device.
     {"CutOffInTheMiddle",
      [](FakeAdapter& adapter) {
-         const frames::Frame forward = frames::encode("F 40");
+         const wire::Frame forward = frames::encode("F 40");
          EXPECT_EQ(adapter.take(7), frames::Bytes(forward.begin(), forward.begin() + 7));
          const std::size_t unread = adapter.stop_output();
          adapter.pull_out();
@@ -162,7 +162,7 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
     const std::size_t unread = v.pull(adapter);
     ASSERT_LT(unread, 8u) << "the whole frame was written before the device stopped it";
     const std::size_t written = 7 + unread;
-    const frames::Frame forward = frames::encode("F 40");
+    const wire::Frame forward = frames::encode("F 40");
     // The byte the stopped line held back was offered too.
     const std::string sent = frames::hex(std::span(forward).first(written + 1));
     ASSERT_TRUE(spacer.plug_in());

@@ -129,17 +129,18 @@ class LostFrameCase : public ::testing::TestWithParam<Case> {};
 TEST_P(LostFrameCase, IsJudgedFromWhatTheDeviceKnew) {
     const Case& c = GetParam();
     host::FrameInFlight f;
+    host::FrameFeed feed(f);
     // The start frame goes before the job, as the plot job's own frames follow it.
     const frames::Bytes before = frames::stream(c.before);
     std::size_t i = 0;
-    for (; i < before.size() && i < frames::frame_size; ++i) f.byte_sent(0, before[i]);
-    f.job(0, true);
-    for (; i < before.size(); ++i) f.byte_sent(0, before[i]);
+    for (; i < before.size() && i < wire::frame_size; ++i) feed.byte_sent(0, before[i]);
+    feed.job(0, true);
+    for (; i < before.size(); ++i) feed.byte_sent(0, before[i]);
     if (!c.in_flight.empty()) {
-        const frames::Frame frame = frames::encode(c.in_flight);
-        for (std::size_t j = 0; j < c.offered; ++j) f.byte_sent(0, frame[j]);
+        const wire::Frame frame = frames::encode(c.in_flight);
+        for (std::size_t j = 0; j < c.offered; ++j) feed.byte_sent(0, frame[j]);
     }
-    f.reply_wait(0, c.awaiting_reply);
+    feed.reply_wait(0, c.awaiting_reply);
 
     const host::LostFrame lost = host::assess_lost_frame(f, c.departure, c.answer_in_line);
     EXPECT_EQ(lost.recovery, c.recovery);
@@ -148,7 +149,7 @@ TEST_P(LostFrameCase, IsJudgedFromWhatTheDeviceKnew) {
     EXPECT_EQ(host::gone_notice(lost), c.gone_notice);
     EXPECT_EQ(host::back_notice(lost), c.back_notice);
     if (c.recovery == host::Recovery::resend) {
-        const frames::Frame frame = frames::encode(c.in_flight);
+        const wire::Frame frame = frames::encode(c.in_flight);
         EXPECT_EQ(lost.resend, frames::Bytes(frame.begin(), frame.begin() + static_cast<long>(c.offered)));
     } else {
         EXPECT_TRUE(lost.resend.empty());

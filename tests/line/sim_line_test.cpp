@@ -30,7 +30,7 @@ TEST(ByteTime, CountsStartParityAndStopBits) {
     EXPECT_EQ(host::byte_time_us(s), 0u);
 }
 
-const frames::Frame rails_forward_40 = frames::encode("F 40");
+const wire::Frame rails_forward_40 = frames::encode("F 40");
 
 // One byte on the wire and one in the holding register behind it.
 TEST(SimLine, HoldingRegisterTakesOneByteBehindTheWire) {

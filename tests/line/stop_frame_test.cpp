@@ -24,7 +24,7 @@ public:
 };
 
 TEST(StopFrame, IsTheStopMotionFrame) {
-    const sim::Frame expected = {0x41, 0x5A, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xCB};
+    const wire::Frame expected = {0x41, 0x5A, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xCB};
     EXPECT_EQ(host::stop_frame(), expected);
 }
 
@@ -36,7 +36,8 @@ TEST(StopFrame, ReachesTheController) {
     settings.data_bits = 8;
     line.configure(settings);
     host::LinkStatus status;
-    host::send_stop_frame(line, clock, &status);
+    host::FrameFeed feed(status);
+    host::send_stop_frame(line, clock, &feed);
     EXPECT_EQ(line.controller().stats().frames, 1u);
     EXPECT_EQ(status.counts().frames, 1u);
     EXPECT_EQ(status.counts().bytes_dropped, 0u);
@@ -47,7 +48,8 @@ TEST(StopFrame, BusyTransmitterDropsEachByteAfterTheLinksPutTimeout) {
     pc::VirtualClock clock;
     StuckLine line;
     host::LinkStatus status;
-    host::send_stop_frame(line, clock, &status);
+    host::FrameFeed feed(status);
+    host::send_stop_frame(line, clock, &feed);
     EXPECT_EQ(line.written, 0);
     EXPECT_EQ(status.counts().bytes_dropped, 15u);
     EXPECT_EQ(pc::ticks_at(clock.now()), 150u);
@@ -58,7 +60,8 @@ TEST(StopFrame, GoneLineIsNotWaitedFor) {
     StuckLine line;
     line.is_gone = true;
     host::LinkStatus status;
-    host::send_stop_frame(line, clock, &status);
+    host::FrameFeed feed(status);
+    host::send_stop_frame(line, clock, &feed);
     EXPECT_EQ(status.counts().bytes_offered, 0u);
     EXPECT_EQ(clock.now(), 0u);
 }

@@ -16,15 +16,16 @@ const std::vector<std::uint8_t> stop = {0x41, 0x5A, 0x30, 0x00, 0x00, 0x00, 0x00
 class Trace : public ::testing::Test {
 protected:
     void send(std::uint32_t tick, const std::vector<std::uint8_t>& bytes) {
-        for (std::uint8_t b : bytes) trace.byte_sent(tick, b);
+        for (std::uint8_t b : bytes) feed.byte_sent(tick, b);
     }
     std::ostringstream out;
     host::TraceFile trace{out};
+    host::FrameFeed feed{trace};  // as the host tells it of the frames
 };
 
 TEST_F(Trace, FrameThenAnswer) {
     send(12, rails_forward_40);
-    trace.byte_received(13, 0x06);
+    feed.byte_received(13, 0x06);
     EXPECT_EQ(out.str(),
               "12 > 41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44  # rails_forward 40 speed 80\n"
               "13 < 06\n");
@@ -34,7 +35,7 @@ TEST_F(Trace, FramesAreCutEveryFifteenBytes) {
     std::vector<std::uint8_t> both = stop;
     both.insert(both.end(), rails_forward_40.begin(), rails_forward_40.end());
     send(5, both);
-    trace.reply_timed_out(1005);
+    feed.reply_timed_out(1005);
     EXPECT_EQ(out.str(),
               "5 > 41 5A 30 00 00 00 00 00 00 00 00 00 00 00 CB  # stop\n"
               "5 > 41 5A 31 28 50 00 00 00 00 00 00 00 00 01 44  # rails_forward 40 speed 80\n"
@@ -44,9 +45,9 @@ TEST_F(Trace, FramesAreCutEveryFifteenBytes) {
 // The frame line comes when its last byte was offered; it lists what went out
 // and decodes what the program meant to send.
 TEST_F(Trace, DroppedBytesGetTheirOwnLines) {
-    trace.byte_dropped(40, 0x41);
+    feed.byte_dropped(40, 0x41);
     send(40, std::vector<std::uint8_t>(rails_forward_40.begin() + 1, rails_forward_40.end() - 1));
-    trace.byte_dropped(50, 0x44);
+    feed.byte_dropped(50, 0x44);
     EXPECT_EQ(out.str(),
               "40 ! dropped byte 41\n"
               "50 ! dropped byte 44\n"
@@ -54,7 +55,7 @@ TEST_F(Trace, DroppedBytesGetTheirOwnLines) {
 }
 
 TEST_F(Trace, AFrameWhollyDropped) {
-    for (std::uint32_t i = 0; i < stop.size(); ++i) trace.byte_dropped(10 * (i + 1), stop[i]);
+    for (std::uint32_t i = 0; i < stop.size(); ++i) feed.byte_dropped(10 * (i + 1), stop[i]);
     const std::string text = out.str();
     EXPECT_NE(text.find("150 ! dropped byte CB\n150 > (nothing sent)  # stop (15 bytes dropped)\n"),
               std::string::npos)
@@ -75,7 +76,7 @@ TEST_F(Trace, FinishWritesAFrameLeftShortAndNotes) {
 // a frame.
 TEST_F(Trace, AFrameGivenUpIsWrittenAndTheNextStartsAfresh) {
     send(7, {0x41, 0x5A, 0x34, 0x28});
-    trace.frame_given_up(8);
+    feed.frame_given_up(8);
     send(9, stop);
     EXPECT_EQ(out.str(),
               "7 > 41 5A 34 28  # incomplete frame, 4 of 15 bytes\n"

@@ -10,12 +10,12 @@
 
 namespace {
 
-frames::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+wire::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
 
 using host::Ink;
 using host::ViewSegment;
 
-void send(host::PlotModel& model, const sim::Frame& frame, std::uint32_t tick = 1) {
+void send(host::PlotModel& model, const wire::Frame& frame, std::uint32_t tick = 1) {
     for (const std::uint8_t b : frame) model.byte_sent(tick, b);
 }
 
@@ -23,7 +23,8 @@ constexpr std::uint8_t ack = 0x06;
 
 TEST(PlotModel, MotionsTurnDrawnWhenAnsweredAndThePenFollowsTheAnswers) {
     host::LinkStatus status;
-    host::PlotModel model(&status);
+    host::FrameFeed feed(status);
+    host::PlotModel model(&feed);
 
     send(model, motion('4', 100));  // carriage right, pen raised
     EXPECT_EQ(model.view().segments, (std::vector<ViewSegment>{{{0, 0}, {100, 0}, Ink::travel}}));
@@ -31,9 +32,9 @@ TEST(PlotModel, MotionsTurnDrawnWhenAnsweredAndThePenFollowsTheAnswers) {
     model.byte_received(2, ack);
     EXPECT_EQ(model.view().pen, (sim::Point{100, 0}));
 
-    send(model, frames::encode(frames::command::free));  // pen on the paper, no answer owed
-    send(model, motion('1', 50));                        // rails forward: draws
-    send(model, motion('5', 5));                         // carriage down: no stroke
+    send(model, frames::encode(wire::carriage_free));  // pen on the paper, no answer owed
+    send(model, motion('1', 50));                      // rails forward: draws
+    send(model, motion('5', 5));                       // carriage down: no stroke
     // Sent, not yet answered: still to come, and the pen has not moved.
     EXPECT_EQ(model.view().segments, (std::vector<ViewSegment>{{{0, 0}, {100, 0}, Ink::travel},
                                                                {{100, 0}, {100, 50}, Ink::planned}}));
@@ -65,7 +66,7 @@ TEST(PlotModel, MotionsTurnDrawnWhenAnsweredAndThePenFollowsTheAnswers) {
 
 TEST(PlotModel, ADroppedByteNeverReachesThePlotter) {
     host::PlotModel model;
-    const sim::Frame frame = motion('4', 100);
+    const wire::Frame frame = motion('4', 100);
     for (std::size_t i = 0; i + 1 < frame.size(); ++i) model.byte_sent(1, frame[i]);
     model.byte_dropped(2, frame.back());
     EXPECT_TRUE(model.view().segments.empty());

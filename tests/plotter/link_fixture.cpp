@@ -6,22 +6,22 @@ namespace plotter_test {
 
 Moves sent_moves(const test::ScriptLine& line) { return frames::decode(line.sent_bytes()); }
 
-bool is_y_move(const frames::Fields& move) {
-    return move.command == frames::command::forward || move.command == frames::command::back;
+bool is_y_move(const wire::Fields& move) {
+    return move.command == wire::rails_forward || move.command == wire::rails_back;
 }
-bool is_x_move(const frames::Fields& move) {
-    return move.command == frames::command::left || move.command == frames::command::right;
+bool is_x_move(const wire::Fields& move) {
+    return move.command == wire::carriage_left || move.command == wire::carriage_right;
 }
 
-Point apply(Point from, const frames::Fields& move) {
+Point apply(Point from, const wire::Fields& move) {
     switch (move.command) {
-        case frames::command::forward:
+        case wire::rails_forward:
             return {from.x, from.y + move.count};
-        case frames::command::back:
+        case wire::rails_back:
             return {from.x, from.y - move.count};
-        case frames::command::left:
+        case wire::carriage_left:
             return {from.x - move.count, from.y};
-        case frames::command::right:
+        case wire::carriage_right:
             return {from.x + move.count, from.y};
         default:
             return from;

@@ -20,8 +20,8 @@ using frames::operator+;
 // Every 15-byte frame the line received ("F 8", "free").
 Moves sent_moves(const test::ScriptLine& line);
 
-bool is_y_move(const frames::Fields& move);
-bool is_x_move(const frames::Fields& move);
+bool is_y_move(const wire::Fields& move);
+bool is_x_move(const wire::Fields& move);
 
 // The pen position a move leads to, as the controller would follow it.
 struct Point {
@@ -29,7 +29,7 @@ struct Point {
     int y;
     bool operator==(const Point&) const = default;
 };
-Point apply(Point from, const frames::Fields& move);
+Point apply(Point from, const wire::Fields& move);
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -150,10 +150,10 @@ bool between(int v, int a, int b) { return a <= b ? a <= v && v <= b : b <= v &&
 // runs straight to its target; no frame carries the pen past the target or
 // back towards the start.
 void expect_staircase(const Span& span, const Moves& words) {
-    std::vector<frames::Fields> moves;
+    std::vector<wire::Fields> moves;
     for (const std::string& word : words) moves.push_back(frames::fields(word));
     Point pen = span.from;
-    auto advance = [&](const frames::Fields& move) {
+    auto advance = [&](const wire::Fields& move) {
         EXPECT_GT(move.count, 0);
         EXPECT_EQ(move.speed, frames::motion_speed);
         pen = apply(pen, move);

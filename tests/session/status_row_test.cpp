@@ -15,24 +15,26 @@ namespace {
 using host::JobProgress;
 using host::LinkCounts;
 
-void send_frame(host::LinkStatus& status, std::uint32_t tick) {
-    for (int i = 0; i < 15; ++i) status.byte_sent(tick, 0x41);
+// The status hears of the bytes from the feed ahead of it, as in the host.
+void send_frame(host::FrameFeed& feed, std::uint32_t tick) {
+    for (int i = 0; i < 15; ++i) feed.byte_sent(tick, 0x41);
 }
 
 TEST(LinkStatus, CountsFramesOfFifteenOfferedBytesAndPassesEventsOn) {
     std::ostringstream out;
     host::TraceFile trace(out);
     host::LinkStatus status(&trace);
-    for (int i = 0; i < 14; ++i) status.byte_sent(1, 0x41);
-    EXPECT_TRUE(status.mid_frame());
+    host::FrameFeed feed(status);
+    for (int i = 0; i < 14; ++i) feed.byte_sent(1, 0x41);
+    EXPECT_TRUE(feed.mid_frame());
     EXPECT_EQ(status.counts().frames, 0u);
-    status.byte_dropped(2, 0x44);
-    EXPECT_FALSE(status.mid_frame());
+    feed.byte_dropped(2, 0x44);
+    EXPECT_FALSE(feed.mid_frame());
     EXPECT_EQ(status.counts().frames, 1u);
     EXPECT_EQ(status.counts().last_frame_tick, 2u);
-    status.reply_timed_out(1002);
-    status.byte_received(1003, 0x06);
-    status.board_changed(1004);
+    feed.reply_timed_out(1002);
+    feed.byte_received(1003, 0x06);
+    feed.board_changed(1004);
     EXPECT_EQ(status.counts().timeouts, 1u);
     EXPECT_EQ(status.counts().bytes_received, 1u);
     EXPECT_NE(out.str().find("1002 ! reply time-out\n1003 < 06\n"
@@ -49,12 +51,13 @@ TEST(LinkStatus, AFrameGivenUpEndsThereForEveryObserver) {
     host::LinkFanOut behind;
     behind.add(&trace);
     host::LinkStatus status(&behind);
-    for (int i = 0; i < 7; ++i) status.byte_sent(1, 0x41);
-    status.frame_given_up(2);
-    EXPECT_FALSE(status.mid_frame());
+    host::FrameFeed feed(status);
+    for (int i = 0; i < 7; ++i) feed.byte_sent(1, 0x41);
+    feed.frame_given_up(2);
+    EXPECT_FALSE(feed.mid_frame());
     EXPECT_EQ(status.counts().frames, 0u);
-    send_frame(status, 3);
-    status.board_changed(4);
+    send_frame(feed, 3);
+    feed.board_changed(4);
     EXPECT_EQ(status.counts().frames, 1u);
     EXPECT_EQ(out.str(),
               "1 > 41 41 41 41 41 41 41  # incomplete frame, 7 of 15 bytes\n"
@@ -64,18 +67,21 @@ TEST(LinkStatus, AFrameGivenUpEndsThereForEveryObserver) {
 
 TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {
     test::JobHook hook;
-    host::LinkStatus status(&hook);
-    send_frame(status, 3);
+    host::LinkFanOut behind;
+    behind.add(&hook);
+    host::LinkStatus status(&behind);
+    host::FrameFeed feed(status);
+    send_frame(feed, 3);
     std::vector<std::pair<std::uint32_t, bool>> heard;
     hook.on_job = [&](std::uint32_t tick, bool running) {
         EXPECT_EQ(status.counts().job_running, running);
         heard.push_back({tick, running});
     };
-    status.job(40, true);
+    feed.job(40, true);
     EXPECT_EQ(status.counts().job_first_frame, 1u);
     EXPECT_EQ(status.counts().job_start_tick, 40u);
-    send_frame(status, 41);
-    status.job(50, false);
+    send_frame(feed, 41);
+    feed.job(50, false);
     EXPECT_EQ(heard, (std::vector<std::pair<std::uint32_t, bool>>{{40, true}, {50, false}}));
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint64_t nothing_due = std::numeric_limits<std::uint64_t>::max();
 
-void send(sim::Controller& c, const sim::Frame& f, std::uint64_t now_us = 0) {
+void send(sim::Controller& c, const wire::Frame& f, std::uint64_t now_us = 0) {
     for (std::uint8_t b : f) c.receive(b, now_us);
 }
 
@@ -123,7 +123,7 @@ TEST(Controller, OnlyMotionFramesAreAnswered) {
 
 TEST(Controller, BadFramesAreNeitherAnsweredNorActedOn) {
     sim::Controller c;
-    sim::Frame bad = frames::encode("F 40");
+    wire::Frame bad = frames::encode("F 40");
     bad[14] ^= 1;
     send(c, bad);
     EXPECT_EQ(c.next_reply_us(), nothing_due);
@@ -189,17 +189,17 @@ TEST(Controller, ChatterComesOnceAfterQuiet) {
 namespace {
 
 // Frames as the program sends them.
-sim::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
-sim::Frame free_frame() { return frames::encode(frames::command::free); }
-sim::Frame stop_frame() { return frames::encode(frames::command::stop); }
+wire::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+wire::Frame free_frame() { return frames::encode(wire::carriage_free); }
+wire::Frame stop_frame() { return frames::encode(wire::stop_start); }
 
 // Whatever the controller keeps of its drawing, what it counts and when it
 // answers stay the same: a dry run that keeps nothing estimates the job
 // exactly as one that keeps every move.
 TEST(Controller, WhatIsKeptChangesNoCountAndNoAnswer) {
-    const std::vector<sim::Frame> frames = {free_frame(),   motion('4', 10), motion('4', 10), motion('1', 5),
-                                            motion('6', 1), motion('3', 30), motion('5', 1),  motion('2', 7),
-                                            stop_frame(),   motion('2', 7)};
+    const std::vector<wire::Frame> frames = {free_frame(),   motion('4', 10), motion('4', 10), motion('1', 5),
+                                             motion('6', 1), motion('3', 30), motion('5', 1),  motion('2', 7),
+                                             stop_frame(),   motion('2', 7)};
     struct Run {
         sim::Stats stats;
         std::vector<std::pair<std::uint64_t, std::uint8_t>> answers;

@@ -243,17 +243,17 @@ TEST(SvgFile, ReportsAFolderThatIsNotThere) {
 namespace {
 
 // Frames as the program sends them.
-sim::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
-sim::Frame free_frame() { return frames::encode(frames::command::free); }
+wire::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+wire::Frame free_frame() { return frames::encode(wire::carriage_free); }
 
 // The frames of a short plot: travel, a pad outline, a staircase, a line
 // that turns back on itself, a travel along X, and the same once more from
 // the far end, so that strokes join and split in every way they can. It
 // ends with a travel the way it starts, so that the next run of it carries
 // that travel straight on.
-std::vector<sim::Frame> mixed_plot() {
-    std::vector<sim::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8), motion('2', 16),
-                                      motion('3', 16), motion('1', 16), motion('4', 8)};
+std::vector<wire::Frame> mixed_plot() {
+    std::vector<wire::Frame> frames = {motion('1', 40), free_frame(),    motion('4', 8), motion('2', 16),
+                                       motion('3', 16), motion('1', 16), motion('4', 8)};
     for (int i = 0; i < 5; ++i) {
         frames.push_back(motion('4', 3));
         frames.push_back(motion('1', 2));
@@ -265,7 +265,7 @@ std::vector<sim::Frame> mixed_plot() {
     return frames;
 }
 
-sim::Controller run_frames(const std::vector<sim::Frame>& frames, sim::Keep keep) {
+sim::Controller run_frames(const std::vector<wire::Frame>& frames, sim::Keep keep) {
     sim::Settings s;
     s.keep = keep;
     sim::Controller c(s);
@@ -279,7 +279,7 @@ sim::Controller run_frames(const std::vector<sim::Frame>& frames, sim::Keep keep
 // Kept as strokes, the drawing is the same picture as kept move by move:
 // the same document, and the same steps covered.
 TEST(Svg, StrokesKeptAsTheyComeDrawTheSamePicture) {
-    const std::vector<sim::Frame> frames = mixed_plot();
+    const std::vector<wire::Frame> frames = mixed_plot();
     const sim::Controller moves = run_frames(frames, sim::Keep::every_move);
     const sim::Controller strokes = run_frames(frames, sim::Keep::strokes);
     // Straight runs were merged: fewer lines than moves.
@@ -312,7 +312,7 @@ TEST(Svg, FarCornersKeepTheirPlace) {
 // Each job starts a part of the drawing; only the latest kept_jobs parts
 // stay, in either form, and the legend says how many went.
 TEST(Svg, OnlyTheLatestJobsAreKept) {
-    const std::vector<sim::Frame> job = mixed_plot();
+    const std::vector<wire::Frame> job = mixed_plot();
     const std::size_t per_job = run_frames(job, sim::Keep::every_move).drawing().segments.size();
     struct Case {
         std::size_t jobs;

@@ -13,19 +13,19 @@
 namespace {
 
 // A motion frame as the program sends it.
-sim::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
+wire::Frame motion(char command, int count) { return frames::encode(command, count, frames::motion_speed); }
 
 // One piece of what the program sends: a frame, or the first bytes of one.
 struct Piece {
-    sim::Frame frame;
-    std::size_t bytes = sim::frame_size;
+    wire::Frame frame;
+    std::size_t bytes = wire::frame_size;
 };
 
-Piece whole(const sim::Frame& f) { return {f}; }
-Piece first_bytes(const sim::Frame& f, std::size_t n) { return {f, n}; }
+Piece whole(const wire::Frame& f) { return {f}; }
+Piece first_bytes(const wire::Frame& f, std::size_t n) { return {f, n}; }
 
-sim::Frame bad_frame() {
-    sim::Frame f = motion('1', 3);
+wire::Frame bad_frame() {
+    wire::Frame f = motion('1', 3);
     f[14] ^= 0x01;
     return f;
 }
@@ -87,7 +87,7 @@ struct Case {
 };
 
 TEST(VanishSchedule, CutsAfterTheNthGoodFrameOrSevenBytesIntoTheNext) {
-    const sim::Frame a = motion('1', 40), b = motion('4', 300), c = motion('3', 5);
+    const wire::Frame a = motion('1', 40), b = motion('4', 300), c = motion('3', 5);
     const std::vector<Case> cases = {
         {"never without a frame count",
          {},

@@ -4,7 +4,8 @@
 // the frames it expects with the frames sent as two lists of words.
 //
 // The text form, for frames that are well formed (header "A" "Z", seven
-// zero bytes, the checksum right):
+// zero bytes, the checksum right), writes each command in its word of the
+// wire vocabulary (wire/commands.h):
 //   "F n" "B n"       rails forward, back     (command '1', '2')
 //   "L n" "R n"       carriage left, right    ('3', '4')
 //   "down n" "up n"   carriage down, up       ('5', '6')
@@ -17,47 +18,32 @@
 // read alike.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "wire/commands.h"
+#include "wire/frame.h"
+
 namespace frames {
 
-inline constexpr std::size_t frame_size = 15;
-using Frame = std::array<std::uint8_t, frame_size>;
 using Bytes = std::vector<std::uint8_t>;
-
-// Command characters (byte 2), for tests that follow a frame's fields.
-namespace command {
-inline constexpr char stop = '0';  // and start
-inline constexpr char forward = '1';
-inline constexpr char back = '2';
-inline constexpr char left = '3';
-inline constexpr char right = '4';
-inline constexpr char down = '5';
-inline constexpr char up = '6';
-inline constexpr char free = '7';
-}  // namespace command
 
 // The speed the program sends with every motion.
 inline constexpr int motion_speed = 80;
 
-// Sum of bytes 0 to 12 modulo 65536, as the controller checks it.
-std::uint16_t checksum(std::span<const std::uint8_t> first_13);
-
 // Header, command, count low, speed, count high, seven zeros, checksum
-// high and low.
-Frame encode(char command, int count = 0, int speed = 0);
+// high and low (wire::encode, for a count and a speed written as ints).
+wire::Frame encode(std::uint8_t command, int count = 0, int speed = 0);
 // The frame a word of the text form stands for; throws std::invalid_argument
 // for a word that is not one.
-Frame encode(std::string_view word);
+wire::Frame encode(std::string_view word);
 // The frames of the words, one after another.
 Bytes stream(const std::vector<std::string>& words);
 // Puts a frame at the end of a stream.
-void append(Bytes& stream, const Frame& frame);
+void append(Bytes& stream, const wire::Frame& frame);
 
 // The text form of one frame's 15 bytes.
 std::string text(std::span<const std::uint8_t> frame);
@@ -66,14 +52,7 @@ std::string text(std::span<const std::uint8_t> frame);
 std::vector<std::string> decode(std::span<const std::uint8_t> stream);
 
 // The fields of a word of the text form, for tests that follow the pen.
-struct Fields {
-    char command = 0;
-    int count = 0;
-    int speed = 0;
-    bool operator==(const Fields&) const = default;
-};
-Fields fields(std::string_view word);  // throws like encode(word)
-bool is_motion(char command);          // '1' to '6'
+wire::Fields fields(std::string_view word);  // throws like encode(word)
 
 // Joins word lists, for expected sequences built from parts.
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
@@ -81,7 +60,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // "41 5A 31 ..." to bytes, for tables whose bytes are the point.
 Bytes from_hex(std::string_view text);
 // The same for one frame; bytes not written are zero.
-Frame frame_from_hex(std::string_view text);
+wire::Frame frame_from_hex(std::string_view text);
 // The bytes in upper-case hex, a blank between two.
 std::string hex(std::span<const std::uint8_t> bytes);
 

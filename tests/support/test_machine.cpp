@@ -6,10 +6,6 @@
 
 namespace test {
 
-namespace {
-constexpr std::size_t frame_bytes = frames::frame_size;
-}
-
 // --- ScriptedKeyboard ----------------------------------------------------
 
 std::uint8_t ScriptedKeyboard::read() {
@@ -41,11 +37,10 @@ std::uint8_t ScriptLine::rx() {
 void ScriptLine::tx(std::uint8_t byte) {
     sent.push_back({pc::ticks_at(clock_.now_us()), byte});
     pending_frame_.push_back(byte);
-    if (pending_frame_.size() < frame_bytes) return;
-    const std::uint8_t command = pending_frame_[2];
+    if (pending_frame_.size() < wire::frame_size) return;
+    const std::uint8_t command = pending_frame_[wire::command_at];
     pending_frame_.clear();
-    if (answer_motion && frames::is_motion(static_cast<char>(command)))
-        push_rx({answer_byte}, answer_delay_ticks);
+    if (answer_motion && wire::is_motion(command)) push_rx({answer_byte}, answer_delay_ticks);
 }
 
 std::uint64_t ScriptLine::next_event_us() { return rx_.empty() ? pc::no_event : rx_.front().ready_us; }
