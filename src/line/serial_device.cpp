@@ -130,14 +130,13 @@ void give_back(int fd, const termios& found) {
 }
 
 // What the crash path gives back, kept where a signal handler can reach it
-// without allocating: the open line (one at a time), its settings as found
-// and our lock file.
+// without allocating: the open line (one at a time) and its settings as
+// found. The lock files see to themselves (UucpLocks).
 struct CrashRestore {
     volatile std::sig_atomic_t armed = 0;
     int fd = -1;
     pid_t owner = 0;
     termios found{};
-    char lock_file[PATH_MAX] = {};
 };
 CrashRestore crash;
 
@@ -146,17 +145,13 @@ CrashRestore crash;
 void restore_line_after_crash() {
     if (!crash.armed || crash.owner != ::getpid()) return;
     give_back(crash.fd, crash.found);
-    drop_uucp_lock(crash.lock_file);
 }
 
-void arm_crash_restore(int fd, const termios& found, const std::string& lock_file) {
+void arm_crash_restore(int fd, const termios& found) {
     crash.armed = 0;
     crash.fd = fd;
     crash.owner = ::getpid();
     crash.found = found;
-    const std::size_t length = lock_file.size() < sizeof crash.lock_file ? lock_file.size() : 0;
-    std::memcpy(crash.lock_file, lock_file.c_str(), length);
-    crash.lock_file[length] = '\0';
     crash.armed = 1;
     install_crash_handlers(restore_line_after_crash);
 }
@@ -226,26 +221,29 @@ std::string SerialDevice::claim_path() {
     std::string error =
         S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
     if (!error.empty()) return error;
+    // A device back under the name it went with finds its lock still ours.
     std::string lock_file;
-    if (const std::string folder = uucp_lock_folder(); !folder.empty()) {
+    if (const std::string folder = uucp_lock_folder(); !folder.empty())
         lock_file = uucp_lock_file(folder, real);
-        error = take_uucp_lock(lock_file, path_);
-        if (!error.empty()) return error;
-    }
+    const bool held_before = locks_.holds(lock_file);
+    if (!lock_file.empty()) error = locks_.take(lock_file, path_);
+    if (!error.empty()) return error;
     const int fd = open_checked(real, path_, error);
     termios found{};
     if (fd >= 0) error = claim(fd, path_, found);
     if (!error.empty()) {
         if (fd >= 0) ::close(fd);
-        drop_uucp_lock(lock_file.c_str());
+        if (!held_before) locks_.give_back(lock_file);
         return error;
     }
     // Whatever arrived before we opened is not an answer to our frames.
     ::tcflush(fd, TCIFLUSH);
-    arm_crash_restore(fd, found, lock_file);
+    arm_crash_restore(fd, found);
+    // Back under another name: the lock of the name it went with is no longer ours to keep.
+    locks_.keep_only(lock_file);
     fd_ = fd;
     found_ = found;
-    lock_file_ = std::move(lock_file);
+    keeps_lock_while_away_ = !is_pseudo_terminal(st);
     node_ = st.st_rdev;
     node_path_ = real;
     struct stat named {};
@@ -428,6 +426,9 @@ void SerialDevice::mark_gone() {
     departure_ = {pending_ ? std::size_t{1} : std::size_t{0}, queue_drained_};
     pending_.reset();
     release();
+    // A pseudo-terminal's number is the next new terminal's, never our
+    // device again: its lock would only refuse someone else's terminal.
+    if (!keeps_lock_while_away_) locks_.release();
     if (on_gone) on_gone();
 }
 
@@ -441,10 +442,11 @@ void SerialDevice::close() {
         clock_.wait_until(clock_.now_us() + drain_step_us, -1, 0);
     }
     release();
+    locks_.release();
 }
 
 // Lets go of the device as it was found: no exclusive flag, its own
-// settings, no lock left.
+// settings. The lock file stays until close(), the device away or not.
 void SerialDevice::release() {
     if (fd_ >= 0) {
         disarm_crash_restore(fd_);
@@ -453,8 +455,6 @@ void SerialDevice::release() {
         ::close(fd_);
         fd_ = -1;
     }
-    drop_uucp_lock(lock_file_.c_str());
-    lock_file_.clear();
 }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "line/host_line.h"
+#include "line/serial_lock.h"
 #include "pc/clock.h"
 
 namespace host {
@@ -109,9 +110,10 @@ private:
     int fd_ = -1;
     std::string path_;
     pc::Clock& clock_;
-    termios found_{};        // the settings at open, put back at close
-    std::string lock_file_;  // ours, or "" when no lock folder could be written
-    dev_t node_ = 0;         // the device opened, to know it when its node goes
+    termios found_{};  // the settings at open, put back at close
+    UucpLocks locks_;  // none when no lock folder could be written
+    bool keeps_lock_while_away_ = true;
+    dev_t node_ = 0;  // the device opened, to know it when its node goes
     std::string node_path_;
     bool comes_back_ = true;
     std::uint64_t node_checked_us_ = 0;

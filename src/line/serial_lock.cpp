@@ -1,14 +1,18 @@
 #include "line/serial_lock.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "process/signals.h"
 
 namespace host {
 
@@ -57,6 +61,43 @@ std::string write_temporary_lock(const std::string& folder) {
 }
 
 std::string folder_of(const std::string& file) { return file.substr(0, file.rfind('/')); }
+
+// The lock files held, where the crash path can reach them without
+// allocating. A lock file that finds no free slot is still held; only a
+// crash leaves it behind, and the next program replaces it, as its
+// process is gone.
+constexpr int crash_slots = 8;
+struct CrashSlot {
+    volatile std::sig_atomic_t used = 0;
+    char lock_file[PATH_MAX] = {};
+};
+CrashSlot crash_slots_held[crash_slots];
+
+// drop_uucp_lock() leaves a lock that names another process, so a dry
+// run's child that crashes leaves its parent's locks alone.
+void drop_locks_after_crash() {
+    for (CrashSlot& slot : crash_slots_held)
+        if (slot.used) drop_uucp_lock(slot.lock_file);
+}
+
+void remember_for_crash(const std::string& lock_file) {
+    if (lock_file.size() >= PATH_MAX) return;
+    for (CrashSlot& slot : crash_slots_held) {
+        if (slot.used) continue;
+        std::memcpy(slot.lock_file, lock_file.c_str(), lock_file.size() + 1);
+        slot.used = 1;  // the name is in place before it counts
+        install_crash_handlers(drop_locks_after_crash);
+        return;
+    }
+}
+
+void forget_for_crash(const std::string& lock_file) {
+    for (CrashSlot& slot : crash_slots_held)
+        if (slot.used && lock_file == slot.lock_file) {
+            slot.used = 0;
+            return;
+        }
+}
 
 }  // namespace
 
@@ -107,6 +148,39 @@ std::string take_device_lock(int fd, const std::string& device) {
     // A device or file system without advisory locks: the lock file and
     // TIOCEXCL are what is left.
     return {};
+}
+
+std::string UucpLocks::take(const std::string& lock_file, const std::string& device) {
+    // Ours as long as it names us: one removed or replaced meanwhile is taken anew.
+    if (holds(lock_file)) {
+        if (lock_holder(lock_file.c_str()) == ::getpid()) return {};
+        give_back(lock_file);
+    }
+    std::string refusal = take_uucp_lock(lock_file, device);
+    if (!refusal.empty()) return refusal;
+    // Without a lock file of ours (a folder we may not make files in) there is nothing to hold.
+    if (lock_holder(lock_file.c_str()) != ::getpid()) return {};
+    held_.push_back(lock_file);
+    remember_for_crash(lock_file);
+    return {};
+}
+
+bool UucpLocks::holds(const std::string& lock_file) const {
+    return std::find(held_.begin(), held_.end(), lock_file) != held_.end();
+}
+
+void UucpLocks::give_back(const std::string& lock_file) {
+    const auto at = std::find(held_.begin(), held_.end(), lock_file);
+    if (at == held_.end()) return;
+    drop_uucp_lock(lock_file.c_str());
+    forget_for_crash(lock_file);
+    held_.erase(at);
+}
+
+void UucpLocks::keep_only(const std::string& lock_file) {
+    const std::vector<std::string> held = held_;
+    for (const std::string& file : held)
+        if (file != lock_file) give_back(file);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -24,5 +25,32 @@ void drop_uucp_lock(const char* lock_file);
 
 // flock(LOCK_EX | LOCK_NB) on the open device; "" when ours, else why not.
 std::string take_device_lock(int fd, const std::string& device);
+
+// The lock files a line holds from its open to its close. A line keeps the
+// lock of a device that went away, so that no other program claims the
+// device when it comes back before the line has opened it again; the lock
+// files it holds go however the run ends: at release(), with the object,
+// or on a crash (the crash handlers drop them too).
+class UucpLocks {
+public:
+    UucpLocks() = default;
+    UucpLocks(const UucpLocks&) = delete;
+    UucpLocks& operator=(const UucpLocks&) = delete;
+    ~UucpLocks() { release(); }
+
+    // Holds `lock_file` for `device` beside those held already, as
+    // take_uucp_lock() does; one held already is ours as it stands. "" when
+    // it is ours, else why not.
+    std::string take(const std::string& lock_file, const std::string& device);
+    bool holds(const std::string& lock_file) const;
+    // Gives back `lock_file`, if held.
+    void give_back(const std::string& lock_file);
+    // Gives back every lock file held but `lock_file` (all of them for "").
+    void keep_only(const std::string& lock_file);
+    void release() { keep_only({}); }
+
+private:
+    std::vector<std::string> held_;
+};
 
 }  // namespace host
