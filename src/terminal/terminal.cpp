@@ -36,6 +36,8 @@ struct Drawn {
 
 SCREEN* session = nullptr;
 termios original_modes{};
+// The modes the program runs in, set once at the open: a stop never saves
+// the modes it finds, which may be the shell's by then.
 termios program_modes{};
 // The bytes that put the terminal back into the program's mode after a
 // stop (alternate screen, keypad keys, hidden cursor), kept ready for the
@@ -44,6 +46,15 @@ char enter_sequence[128] = {};
 std::size_t enter_length = 0;
 volatile std::sig_atomic_t taken_again = 0;
 volatile std::sig_atomic_t given_back_for_stop = 0;  // the title too
+// Whether the terminal is our controlling terminal, whose foreground the
+// shell hands between its jobs.
+bool job_controlled = false;
+// Continued while another process group had the terminal (a stop from
+// outside, after which the shell put the job in the background): nothing
+// is drawn or read until the terminal is ours again.
+volatile std::sig_atomic_t away = 0;
+// How often a run in the background looks whether it has the terminal again.
+constexpr int away_check_ms = 100;
 ColourMode colour_mode = ColourMode::none;
 Drawn drawn;
 std::uint64_t resizes = 0;
@@ -78,6 +89,21 @@ const char* capability(const char* name) {
 
 void append_capability(const char* name) { append_bytes(capability(name)); }
 
+// Whether our process group has the terminal. Async-signal-safe.
+bool in_foreground() { return !job_controlled || ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+// Writes to the terminal even from the background, where a terminal set
+// to `tostop` would stop the process (SIGTTOU, which a blocked signal
+// does not raise). Async-signal-safe.
+void write_anyway(const char* bytes, std::size_t length) {
+    sigset_t ttou{}, before{};
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Straight to the terminal, after curses has flushed what it drew.
 void write_out(const std::string& bytes) {
     std::size_t done = 0;
@@ -110,32 +136,56 @@ void give_title_back() {
     title_shown.clear();
 }
 
+// The screen as it was found, and the modes too while the terminal is
+// ours: from the background, setting them would stop the process
+// (SIGTTOU), and they are the shell's by then. Async-signal-safe.
 void restore_after_crash() {
     if (!session) return;
-    if (leave_length > 0) {
-        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, leave_sequence, leave_length);
-    }
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+    if (leave_length > 0) write_anyway(leave_sequence, leave_length);
+    if (in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
 }
 
 // Ctrl-Z: the terminal as it was found, while the shell has it.
 void give_back_for_stop() {
     if (!session) return;
-    ::tcgetattr(STDIN_FILENO, &program_modes);
     restore_after_crash();
     given_back_for_stop = 1;
 }
 
-// SIGCONT: the program's modes and keypad keys come back at once, before
-// any key is read, so that no key typed after `fg` is lost. A process
-// continued in the background leaves the terminal alone.
-void take_again_after_stop() {
-    if (!session || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+// The program's modes and keypad keys again; the screen is drawn afresh at
+// the next draw. Async-signal-safe.
+void take_terminal_again() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
-    if (enter_length > 0) {
-        [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, enter_sequence, enter_length);
-    }
+    if (enter_length > 0) write_anyway(enter_sequence, enter_length);
+    away = 0;
     taken_again = 1;
+}
+
+// SIGCONT: the terminal is taken again at once, before any key is read, so
+// that no key typed after `fg` is lost. A process continued in the
+// background leaves the terminal alone until it has it again.
+void take_again_after_stop() {
+    if (!session) return;
+    if (!in_foreground()) {
+        away = 1;
+        return;
+    }
+    take_terminal_again();
+}
+
+enum class Ownership { ours, away, lost };
+
+// Whether the terminal is ours to draw on and read. After a continue in the
+// background it is once the shell has brought the job to the foreground,
+// and `fg` sends no signal to a job that runs: so it is looked at here.
+// The terminal is lost when it has hung up.
+Ownership ownership() {
+    if (!away) return Ownership::ours;
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0) return Ownership::lost;
+    if (foreground != ::getpgrp()) return Ownership::away;
+    take_terminal_again();
+    return Ownership::ours;
 }
 
 void set_up_colours() {
@@ -209,6 +259,16 @@ void follow_resize() {
     ++resizes;
 }
 
+// In the background the terminal is not read (that would stop the
+// process, SIGTTIN): the wait is for a signal, or for the next look at
+// whether the terminal is ours again.
+KeyWait wait_away(int timeout_ms) {
+    const int wait = timeout_ms < 0 || timeout_ms > away_check_ms ? away_check_ms : timeout_ms;
+    pollfd wake{signal_wake_fd(), POLLIN, 0};
+    if (::poll(&wake, wake.fd >= 0 ? 1 : 0, wait) > 0) drain_signal_wake();
+    return KeyWait::woken;
+}
+
 }  // namespace
 
 bool terminal_available(std::string& error) {
@@ -222,6 +282,8 @@ bool terminal_available(std::string& error) {
 bool terminal_open(std::string& error) {
     if (!terminal_available(error)) return false;
     ::tcgetattr(STDIN_FILENO, &original_modes);
+    job_controlled = ::tcgetpgrp(STDIN_FILENO) >= 0;
+    away = 0;
     install_stop_handlers(give_back_for_stop, take_again_after_stop);
     session = newterm(nullptr, stdout, stdin);
     if (!session) {
@@ -247,22 +309,38 @@ bool terminal_open(std::string& error) {
     for (const char* name : {"smcup", "smkx", "civis"})
         append_to(enter_sequence, enter_length, capability(name));
     install_crash_handlers(restore_after_crash);
-    // The modes the program runs in, for a continue after a stop that
-    // could not be caught.
+    // Ctrl-S would stop the terminal's output, and the run with it in the
+    // middle of a draw, deaf even to SIGTERM: it is a key like any other.
     ::tcgetattr(STDIN_FILENO, &program_modes);
+    program_modes.c_iflag &= ~IXON;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
+    def_prog_mode();
     drawn = Drawn{};
     return true;
 }
 
 void terminal_close() {
     if (!session) return;
-    curs_set(1);
-    endwin();
+    if (ownership() == Ownership::ours) {
+        curs_set(1);
+        endwin();
+        delscreen(session);
+        session = nullptr;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+        std::fflush(stdout);
+        give_title_back();
+        return;
+    }
+    // Ending in the background, or with the terminal gone: the screen is
+    // given back as found, but the modes are left to whoever has the
+    // terminal (endwin would set them, and stop the process doing so).
+    // Nothing stops the process on its way out: what it still writes
+    // there (its messages) is written.
+    std::signal(SIGTTOU, SIG_IGN);
+    restore_after_crash();
     delscreen(session);
     session = nullptr;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
-    std::fflush(stdout);
-    give_title_back();
+    title_taken = false;
 }
 
 bool terminal_active() { return session != nullptr; }
@@ -278,7 +356,7 @@ void terminal_abandon() {
 }
 
 void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) {
-    if (!session) return;
+    if (!session || ownership() != Ownership::ours) return;
     if (taken_again) {
         taken_again = 0;
         // The cursor was hidden by the enter sequence: curses is told so.
@@ -319,6 +397,14 @@ void terminal_draw(const pc::TextScreen& screen, const std::string& status, cons
 
 KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms) {
     if (!session) return KeyWait::hangup;
+    switch (ownership()) {
+        case Ownership::ours:
+            break;
+        case Ownership::away:
+            return wait_away(timeout_ms);
+        case Ownership::lost:
+            return KeyWait::hangup;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
     const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (n < 0) return errno == EINTR ? KeyWait::woken : KeyWait::hangup;
