@@ -12,12 +12,13 @@ OutputFile::~OutputFile() { close(); }
 
 bool OutputFile::open(const std::string& path, std::string& error) {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd_ < 0) {
-        error = std::strerror(errno);
+        error = open_reason(path, errno);
         return false;
     }
     error_ = 0;
+    reason_.clear();
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return true;
 }
@@ -25,7 +26,10 @@ bool OutputFile::open(const std::string& path, std::string& error) {
 bool OutputFile::close() {
     if (fd_ < 0) return error_ == 0;
     drain();
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    if (::close(fd_) != 0 && error_ == 0) {
+        error_ = errno;
+        reason_ = std::strerror(errno);
+    }
     fd_ = -1;
     setp(nullptr, nullptr);
     return error_ == 0;
@@ -34,15 +38,11 @@ bool OutputFile::close() {
 // Writes the bytes held. After a failure the rest is dropped: a trace with
 // a gap in it would mislead more than one that stops.
 bool OutputFile::drain() {
-    const char* p = pbase();
-    const char* end = pptr();
-    while (error_ == 0 && p < end) {
-        const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(end - p));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            error_ = n < 0 ? errno : EIO;
-        else
-            p += n;
+    WriteFailure failure;
+    if (error_ == 0 &&
+        !write_patiently(fd_, std::string_view(pbase(), pptr() - pbase()), patience_, failure)) {
+        error_ = failure.code;
+        reason_ = failure.reason;
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return error_ == 0;

@@ -1,11 +1,16 @@
 // A file written as a stream (a trace, a record of frames) that keeps the
 // reason of the first write that failed, so that a full disk or a file on
 // /dev/full is reported with its cause instead of ending quietly short.
+// A FIFO is opened and written without blocking (see stream_file.h): one
+// that no process reads is refused at once, and a reader that stops taking
+// the bytes is given up once the program is being ended.
 #pragma once
 
 #include <array>
 #include <streambuf>
 #include <string>
+
+#include "files/stream_file.h"
 
 namespace files {
 
@@ -25,6 +30,11 @@ public:
     // The errno of the first write that failed (once failed, nothing more is
     // written), or 0.
     int error() const { return error_; }
+    // The same in words (strerror's text, or why the reader was given up).
+    const std::string& reason() const { return reason_; }
+    // How long a write waits for a reader that does not take its bytes
+    // (by default, as long as the reader does).
+    void set_patience(Patience patience) { patience_ = std::move(patience); }
 
 protected:
     int_type overflow(int_type ch) override;
@@ -35,6 +45,8 @@ private:
 
     int fd_ = -1;
     int error_ = 0;
+    std::string reason_;
+    Patience patience_;
     std::array<char, 8192> buffer_{};
 };
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "files/output_identity.h"
+#include "files/stream_file.h"
 #include "outputs/screen_dump.h"
+#include "process/signals.h"
 #include "sim/svg.h"
 
 namespace host {
@@ -12,6 +14,12 @@ namespace {
 
 std::string cannot_write(const std::string& what, const std::string& path, const std::string& reason) {
     return "cannot write " + what + path + ": " + reason;
+}
+
+// An output whose reader has stopped taking it waits no longer once a stop
+// signal has come: the run ends however its readers are.
+files::Patience run_patience() {
+    return {[] { return pending_stop_signal() != 0; }};
 }
 
 }  // namespace
@@ -38,11 +46,13 @@ std::string RunFiles::open(const Options& o) {
     std::string reason;
     if (!o.trace.empty()) {
         if (!trace_file_.open(o.trace, reason)) return cannot_write("trace file ", o.trace, reason);
+        trace_file_.set_patience(run_patience());
         trace_path_ = o.trace;
         trace_ = std::make_unique<TraceFile>(trace_out_);
     }
     if (!o.screen.empty()) {
         if (!screen_file_.open(o.screen, reason)) return cannot_write("screen file ", o.screen, reason);
+        screen_file_.set_patience(run_patience());
         screen_path_ = o.screen;
     }
     return {};
@@ -51,7 +61,7 @@ std::string RunFiles::open(const Options& o) {
 std::string RunFiles::trace_fault() {
     if (trace_fault_told_ || trace_file_.error() == 0) return {};
     trace_fault_told_ = true;
-    return cannot_write("trace file ", trace_path_, std::strerror(trace_file_.error()));
+    return cannot_write("trace file ", trace_path_, trace_file_.reason());
 }
 
 std::string RunFiles::flush_trace() {
@@ -72,7 +82,7 @@ std::string RunFiles::write_screen(const pc::TextScreen& screen) {
     std::ostream out(&screen_file_);
     out << screen_dump(screen);
     if (screen_file_.close()) return {};
-    return cannot_write("screen file ", screen_path_, std::strerror(screen_file_.error()));
+    return cannot_write("screen file ", screen_path_, screen_file_.reason());
 }
 
 namespace {
@@ -80,8 +90,11 @@ namespace {
 std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + c.stats().bad_frames; }
 }  // namespace
 
+DrawingFile::DrawingFile(std::string path) : path_(std::move(path)), stream_(files::is_stream(path_)) {}
+
 bool DrawingFile::write(const sim::Controller& c, std::string& error,
                         const std::vector<sim::Segment>& planned) {
+    if (stream_) return true;
     frames_written_ = frames_seen(c);
     return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned);
 }
@@ -90,6 +103,13 @@ bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
                                    const std::vector<sim::Segment>& planned) {
     if (frames_seen(c) == frames_written_) return true;
     return write(c, error, planned);
+}
+
+bool DrawingFile::finish(const sim::Controller& c, std::string& error,
+                         const std::vector<sim::Segment>& planned) {
+    if (!stream_) return write_if_changed(c, error, planned);
+    return files::write_stream(path_, sim::render_svg(c.drawing(), c.stats(), planned), error,
+                               run_patience());
 }
 
 }  // namespace host

@@ -51,10 +51,14 @@ private:
     files::OutputFile screen_file_;
 };
 
-// The --svg file of the simulated plotter's drawing.
+// The --svg file of the simulated plotter's drawing. A file (or a device)
+// is rewritten whenever the drawing may have changed; a FIFO or a socket
+// (files::is_stream) takes one drawing, the last, at finish(): its reader
+// reads one document, and a FIFO opened again for each rewrite would hold
+// the run until another reader came.
 class DrawingFile {
 public:
-    explicit DrawingFile(std::string path) : path_(std::move(path)) {}
+    explicit DrawingFile(std::string path);
 
     // False, with `error` set, when the file cannot be written.
     // `planned`: the strokes still to come, drawn faint under the rest.
@@ -63,9 +67,15 @@ public:
     // Writes it only if the controller has taken a frame since the last write.
     bool write_if_changed(const sim::Controller& controller, std::string& error,
                           const std::vector<sim::Segment>& planned = {});
+    // The run is over: the last drawing, to a file if it may have changed,
+    // to a stream in any case (it is the one it takes). A stream whose
+    // reader stops taking it is given up once a stop signal has come.
+    bool finish(const sim::Controller& controller, std::string& error,
+                const std::vector<sim::Segment>& planned = {});
 
 private:
     std::string path_;
+    bool stream_;
     std::uint64_t frames_written_ = 0;  // frames the drawing last written had seen
 };
 

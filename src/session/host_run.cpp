@@ -467,9 +467,10 @@ int HostRun::run_program() {
 void HostRun::finish() {
     stop_dry_run();
     if (std::string error = files_.write_screen(machine_.screen); !error.empty()) output_failed(error);
-    // Unless the last command left it as it is, the drawing is written once more.
+    // Unless the last command left it as it is, the drawing is written once
+    // more; a stream (a FIFO) takes its one drawing now.
     std::string svg_error;
-    if (line_.sim && !write_drawing(true, svg_error)) output_failed(svg_error);
+    if (line_.sim && !write_drawing(true, svg_error, true)) output_failed(svg_error);
     if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
     check_outputs(false);
     line_.line->close();
@@ -555,9 +556,10 @@ void HostRun::write_drawing_while_plotting() {
     next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 50 * (view_now_ms() - now));
 }
 
-bool HostRun::write_drawing(bool only_if_changed, std::string& error) {
+bool HostRun::write_drawing(bool only_if_changed, std::string& error, bool last) {
     const std::vector<sim::Segment> planned = view_ ? view_->planned() : std::vector<sim::Segment>();
     const sim::Controller& c = line_.sim->controller();
+    if (last) return drawing_.finish(c, error, planned);
     return only_if_changed ? drawing_.write_if_changed(c, error, planned) : drawing_.write(c, error, planned);
 }
 

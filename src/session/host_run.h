@@ -121,8 +121,9 @@ private:
     // shows now rather than when its turn comes.
     void draw_terminal(bool about_to_wait);
     void write_drawing_if_changed();
-    // The SVG, with the strokes still to come that the picture shows.
-    bool write_drawing(bool only_if_changed, std::string& error);
+    // The SVG, with the strokes still to come that the picture shows;
+    // `last`: the run's last (see DrawingFile::finish).
+    bool write_drawing(bool only_if_changed, std::string& error, bool last = false);
     void write_drawing_while_plotting();
     // Tells the operator now (stderr when headless, else the status row;
     // at the exit too) and keeps it for the end.

@@ -89,7 +89,8 @@ constexpr OptionEntry option_table[] = {
      .flag = &Options::simulate},
     {.name = "svg",
      .argument = "FILE",
-     .help = "where the simulated plotter's drawing goes, rewritten after every command",
+     .help = "where the simulated plotter's drawing goes, rewritten after every command (a FIFO takes the "
+             "last one, at the end)",
      .default_of = [] { return std::string(default_svg); },
      .needs = "simulate",
      .text = &Options::svg},
