@@ -1,13 +1,19 @@
 // The files the program writes, run as the operator runs it: a start that
 // fails changes no file, an output is never the board, a log or another
-// output, a write that fails is told and ends with exit status 4, and the
-// terminal and the current folder are checked before anything else.
+// output, a write that fails is told and ends with exit status 4, a FIFO
+// takes one drawing, and the terminal and the current folder are checked
+// before anything else.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "e2e_support.h"
 
@@ -193,6 +199,63 @@ TEST(Outputs, DrawingGoesWhereItsNameLeads) {
     EXPECT_EQ(after.at("link.svg.tmp"), "not ours");
     EXPECT_EQ(after.at("real/plot.svg.tmp"), "not ours either");
     EXPECT_EQ(after.at("real/plot.svg").rfind("<?xml", 0), 0u);
+}
+
+// A FIFO's reader, there from the start: takes what comes until the writer
+// that came has gone.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& fifo) : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)) {
+        thread_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20'000) <= 0) return;  // no writer within the run's limit
+                const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                if (n > 0) got_.append(buffer, static_cast<std::size_t>(n));
+                if (n == 0 && !got_.empty()) return;
+                if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FifoReader() { got(); }
+    // What it took; from then on it reads no more.
+    const std::string& got() {
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return got_;
+    }
+
+private:
+    int fd_;
+    std::string got_;
+    std::thread thread_;
+};
+
+// A FIFO takes one drawing, the last, when the run ends: its reader gets the
+// finished drawing, the same as a file's, and the run never waits in open()
+// for a reader, nor writes a drawing its reader has already had one of.
+// With no reader by then, the run says so and ends with status 4.
+TEST(Outputs, AFifoTakesTheLastDrawingOnce) {
+    const e2e::TempDir dir;
+    dir.write("b.pdf", test::read_file(fs::path(EXAMPLES_DIR) / "demo.pdf"));
+    const auto with_svg = [&](const std::string& svg) {
+        return plotter(
+            {"--simulate", "--fast", "--headless", "--board", "b.pdf", "--keys", plot_keys, "--svg", svg});
+    };
+    ASSERT_EQ(e2e::run(with_svg("file.svg"), dir.path()).exit_code, 3);
+    ASSERT_EQ(::mkfifo(dir.file("fifo.svg").c_str(), 0600), 0);
+    FifoReader reader(dir.file("fifo.svg"));
+    const e2e::Finished f = e2e::run(with_svg("fifo.svg"), dir.path(), 20'000);
+    EXPECT_EQ(f.exit_code, 3) << f.err;
+    EXPECT_EQ(reader.got(), dir.read("file.svg"));
+
+    const e2e::Finished unread = e2e::run(with_svg("fifo.svg"), dir.path(), 20'000);
+    EXPECT_EQ(unread.exit_code, 4);
+    EXPECT_NE(unread.err.find("plotter: cannot write fifo.svg: no process is reading it\n"),
+              std::string::npos)
+        << unread.err;
 }
 
 // Without a screen the board job's own messages reach stderr as it says them.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -41,6 +44,26 @@ void PlotterPane::expect_terminal_given_back() const {
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux_->format("#{cursor_flag}"), "1");
     EXPECT_EQ(tmux_->capture().find("Главное меню"), std::string::npos);
+}
+
+std::vector<std::string> slow_plot(const TempDir& dir) {
+    return {"--simulate",
+            "--step-rate",
+            "200",
+            "--board",
+            std::string(EXAMPLES_DIR) + "/controller_board.pdf",
+            "--svg",
+            dir.file("plot.svg"),
+            "--trace",
+            dir.file("trace.txt")};
+}
+
+void start_the_job(const Tmux& tmux, const TempDir& dir) {
+    std::vector<std::string> keys(10, "Down");
+    keys.push_back("Enter");
+    tmux.keys(keys);
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(dir.file("p_pars_2.log")); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 long cpu_ticks(pid_t pid) {

@@ -35,6 +35,16 @@ private:
     std::unique_ptr<Tmux> tmux_;
 };
 
+// The simulated plotter at 200 steps a second on the controller board, with
+// its drawing and trace in `dir`: the job takes minutes.
+std::vector<std::string> slow_plot(const TempDir& dir);
+
+// The position line is written last before the menu waits for a key.
+inline const char* const at_the_menu = "x->0 y->0    ";
+
+// Starts the "test" entry and waits until its component pass has begun.
+void start_the_job(const Tmux& tmux, const TempDir& dir);
+
 // CPU time (user and system) the process has used, in clock ticks.
 long cpu_ticks(pid_t pid);
 

@@ -17,34 +17,10 @@
 
 namespace {
 
-// The simulated plotter at 200 steps a second: the controller board's job
-// takes minutes.
-std::vector<std::string> slow_plot(const e2e::TempDir& dir) {
-    return {"--simulate",
-            "--step-rate",
-            "200",
-            "--board",
-            std::string(EXAMPLES_DIR) + "/controller_board.pdf",
-            "--svg",
-            dir.file("plot.svg"),
-            "--trace",
-            dir.file("trace.txt")};
-}
+using e2e::at_the_menu;
+using e2e::slow_plot;
 
-// The position line is written last before the menu waits for a key.
-const char* const at_the_menu = "x->0 y->0    ";
-
-const std::vector<std::string> down_to_test = {"Down", "Down", "Down", "Down", "Down",
-                                               "Down", "Down", "Down", "Down", "Down"};
-
-// Starts the "test" entry and waits until its component pass has begun.
-void start_the_job(e2e::PlotterPane& pane, const e2e::TempDir& dir) {
-    std::vector<std::string> keys = down_to_test;
-    keys.push_back("Enter");
-    pane.tmux().keys(keys);
-    ASSERT_TRUE(e2e::wait_for([&] { return std::filesystem::exists(dir.file("p_pars_2.log")); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
+void start_the_job(e2e::PlotterPane& pane, const e2e::TempDir& dir) { e2e::start_the_job(pane.tmux(), dir); }
 
 struct SignalCase {
     const char* name;
