@@ -1,8 +1,8 @@
 // The strokes of a dry run's job, as the child sends them to its parent for
 // the picture's layer of strokes still to come: built from the frames the
 // child sends, each straight run of moves merged into one line, and kept as
-// a compact byte stream of bounded size, so that even the largest board
-// costs the child a few megabytes at most.
+// a compact byte stream of bounded size (sim::StrokeStream), so that even
+// the largest board costs the child a few megabytes at most.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/controller.h"
+#include "sim/stroke_stream.h"
 #include "wire/frame_assembler.h"
 
 namespace host {
@@ -25,29 +26,19 @@ inline constexpr std::size_t dry_plan_most_bytes = std::size_t{4} << 20;
 // simulated controller starts it (at the origin, raised).
 class DryPlanRecorder {
 public:
-    explicit DryPlanRecorder(std::size_t most_bytes = dry_plan_most_bytes) : most_bytes_(most_bytes) {}
+    explicit DryPlanRecorder(std::size_t most_bytes = dry_plan_most_bytes) : strokes_(most_bytes) {}
 
     // A frame not all of whose bytes left, or whose checksum fails, never
     // reached the controller and moves nothing.
     void frame_offered(const wire::OfferedFrame& frame);
-    // The stream of every stroke so far.
-    std::string finish();
+    // The stream of every stroke so far; the recorder is then done with.
+    std::string finish() { return strokes_.finish(); }
     // Whether strokes were left out for want of room.
-    bool cut() const { return cut_; }
+    bool cut() const { return strokes_.cut(); }
 
 private:
-    void move(sim::Point from, sim::Point to, bool drawn);
-    void put(std::uint8_t tag, sim::Point p);
-
-    std::size_t most_bytes_;
     sim::PenState pen_;
-    std::string bytes_;
-    sim::Point written_;      // the last corner in the stream
-    bool open_ = false;       // a run is under way: its last corner waits in last_
-    bool drawn_ = false;      // the kind of the run under way
-    sim::Point before_last_;  // the run's corner before the last
-    sim::Point last_;
-    bool cut_ = false;
+    sim::StrokeStream strokes_;
 };
 
 // The strokes a stream holds, as single moves (one per straight run).

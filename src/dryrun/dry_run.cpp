@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dryrun/dry_plan.h"
@@ -238,11 +239,15 @@ DryRunState poll_dry_run() {
 const JobEstimate& dry_run_estimate() { return estimate; }
 
 std::optional<std::vector<sim::Segment>> take_dry_run_plan() {
+    const std::optional<std::string> bytes = take_dry_run_plan_bytes();
+    if (!bytes) return std::nullopt;
+    return read_dry_plan(*bytes);
+}
+
+std::optional<std::string> take_dry_run_plan_bytes() {
     if (state != DryRunState::done || !plan_ready) return std::nullopt;
     plan_ready = false;
-    std::vector<sim::Segment> segments = read_dry_plan(plan);
-    plan = std::string();
-    return segments;
+    return std::exchange(plan, std::string());
 }
 
 void stop_dry_run() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dryrun/job_estimate.h"
@@ -35,6 +36,9 @@ const JobEstimate& dry_run_estimate();
 // The strokes of the job it ran, counted from the origin, once poll_dry_run()
 // says done: given out once, then nothing until the next dry run is done.
 std::optional<std::vector<sim::Segment>> take_dry_run_plan();
+// The same strokes as the child sent them, the bytes of a sim::StrokeStream,
+// which keep a large job's plan in a few bytes a corner.
+std::optional<std::string> take_dry_run_plan_bytes();
 
 // Ends the dry run if it is still going and tidies up after it.
 void stop_dry_run();

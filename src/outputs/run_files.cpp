@@ -92,21 +92,19 @@ std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + 
 
 DrawingFile::DrawingFile(std::string path) : path_(std::move(path)), stream_(files::is_stream(path_)) {}
 
-bool DrawingFile::write(const sim::Controller& c, std::string& error,
-                        const std::vector<sim::Segment>& planned) {
+bool DrawingFile::write(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (stream_) return true;
     frames_written_ = frames_seen(c);
     return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned);
 }
 
 bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
-                                   const std::vector<sim::Segment>& planned) {
+                                   const sim::StrokeStream& planned) {
     if (frames_seen(c) == frames_written_) return true;
     return write(c, error, planned);
 }
 
-bool DrawingFile::finish(const sim::Controller& c, std::string& error,
-                         const std::vector<sim::Segment>& planned) {
+bool DrawingFile::finish(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (!stream_) return write_if_changed(c, error, planned);
     return files::write_stream(path_, sim::render_svg(c.drawing(), c.stats(), planned), error,
                                run_patience());

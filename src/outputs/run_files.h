@@ -16,6 +16,7 @@
 #include "pc/text_screen.h"
 #include "settings/options.h"
 #include "sim/controller.h"
+#include "sim/stroke_stream.h"
 
 namespace host {
 
@@ -63,15 +64,15 @@ public:
     // False, with `error` set, when the file cannot be written.
     // `planned`: the strokes still to come, drawn faint under the rest.
     bool write(const sim::Controller& controller, std::string& error,
-               const std::vector<sim::Segment>& planned = {});
+               const sim::StrokeStream& planned = sim::StrokeStream());
     // Writes it only if the controller has taken a frame since the last write.
     bool write_if_changed(const sim::Controller& controller, std::string& error,
-                          const std::vector<sim::Segment>& planned = {});
+                          const sim::StrokeStream& planned = sim::StrokeStream());
     // The run is over: the last drawing, to a file if it may have changed,
     // to a stream in any case (it is the one it takes). A stream whose
     // reader stops taking it is given up once a stop signal has come.
     bool finish(const sim::Controller& controller, std::string& error,
-                const std::vector<sim::Segment>& planned = {});
+                const sim::StrokeStream& planned = sim::StrokeStream());
 
 private:
     std::string path_;

@@ -4,10 +4,12 @@ namespace host {
 
 namespace {
 
-// The model only records: nothing is answered back to anyone.
+// The model only records: nothing is answered back to anyone, and no
+// drawing is kept there (the model keeps its own, more compactly).
 sim::Settings recording_only() {
     sim::Settings s;
     s.answer = false;
+    s.keep = sim::Keep::nothing;
     return s;
 }
 
@@ -16,15 +18,17 @@ constexpr std::uint64_t no_time = 0;
 
 }  // namespace
 
-PlotModel::PlotModel(pc::LinkObserver* next) : next_(next), controller_(recording_only()) {}
+PlotModel::PlotModel(pc::LinkObserver* next, std::size_t most_bytes)
+    : next_(next), controller_(recording_only()), most_bytes_(most_bytes), done_(most_bytes) {}
 
 void PlotModel::byte_sent(std::uint32_t tick, std::uint8_t byte) {
     const std::uint64_t motions = controller_.stats().motion_frames;
-    const std::size_t segments = controller_.drawing().segments.size();
+    const sim::Point from = controller_.stats().position;
     controller_.receive(byte, no_time);
     if (controller_.stats().motion_frames != motions) {
-        const bool moved = controller_.drawing().segments.size() != segments;
-        unanswered_.push_back(moved ? segments : no_segment);
+        const sim::Point to = controller_.stats().position;
+        const bool moved = to != from;
+        unanswered_.push_back({moved, moved, {from, to, controller_.stats().pen_height == 0}});
         if (moved) ++version_;
     }
     if (next_) next_->byte_sent(tick, byte);
@@ -56,9 +60,13 @@ void PlotModel::pausing(std::uint32_t tick, bool paused) {
 
 void PlotModel::job(std::uint32_t tick, bool running) {
     if (running) {
-        first_shown_ = controller_.drawing().segments.size();
-        planned_.clear();
+        for (Motion& m : unanswered_) m.shown = false;
+        done_ = sim::StrokeStream(most_bytes_);
+        done_bounds_ = {};
+        planned_ = sim::StrokeStream();
+        planned_bounds_ = {};
         job_origin_ = controller_.stats().position;
+        ++jobs_;
         ++version_;
     }
     if (next_) next_->job(tick, running);
@@ -68,35 +76,59 @@ void PlotModel::job(std::uint32_t tick, bool running) {
 // nothing.
 void PlotModel::answer_oldest() {
     if (unanswered_.empty()) return;
-    const std::size_t segment = unanswered_.front();
+    const Motion m = unanswered_.front();
     unanswered_.pop_front();
-    if (segment == no_segment) return;
-    answered_end_ = segment + 1;
+    if (!m.moved) return;
     ++version_;
+    if (!m.shown) return;
+    done_.add(m.segment.from, m.segment.to, m.segment.drawn);
+    done_bounds_.add(m.segment.from);
+    done_bounds_.add(m.segment.to);
+    recent_[answered_ % recent_.size()] = done_segment(m.segment);
+    ++answered_;
 }
 
 void PlotModel::set_planned(const std::vector<sim::Segment>& segments, sim::Point offset) {
-    planned_ = view_segments(segments, Ink::planned, offset);
+    sim::StrokeStream plan;
+    for (const sim::Segment& s : segments) plan.add(s.from, s.to, s.drawn);
+    set_planned(sim::StrokeStream::of_bytes(plan.finish(), offset));
+}
+
+void PlotModel::set_planned(sim::StrokeStream plan) {
+    planned_ = std::move(plan);
+    planned_bounds_ = {};
+    planned_.for_each_segment([&](const sim::Segment& s) {
+        planned_bounds_.add(s.from);
+        planned_bounds_.add(s.to);
+    });
+    ++plans_;
     ++version_;
+}
+
+// The pen stands at the start of the first motion still under way.
+sim::Point PlotModel::pen() const {
+    for (const Motion& m : unanswered_)
+        if (m.moved) return m.segment.from;
+    return controller_.stats().position;
+}
+
+PlotBounds PlotModel::bounds() const {
+    PlotBounds box = planned_bounds_;
+    box.add(done_bounds_);
+    for_each_under_way([&](const ViewSegment& s) {
+        box.add(s.from);
+        box.add(s.to);
+    });
+    box.add(pen());
+    return box;
 }
 
 ViewDrawing PlotModel::view() const {
     ViewDrawing view;
-    const std::vector<sim::Segment>& made = controller_.drawing().segments;
-    view.segments.reserve(planned_.size() + made.size() - first_shown_);
-    view.segments.assign(planned_.begin(), planned_.end());
-    for (std::size_t i = first_shown_; i < made.size(); ++i) {
-        const sim::Segment& s = made[i];
-        const Ink ink = !s.drawn ? Ink::travel : i < answered_end_ ? Ink::drawn : Ink::planned;
-        view.segments.push_back({s.from, s.to, ink});
-    }
-    // The pen stands at the start of the first motion still under way.
-    view.pen = controller_.stats().position;
-    for (const std::size_t segment : unanswered_)
-        if (segment != no_segment) {
-            view.pen = made[segment].from;
-            break;
-        }
+    planned_.for_each_segment([&](const sim::Segment& s) { view.segments.push_back(planned_segment(s)); });
+    done_.for_each_segment([&](const sim::Segment& s) { view.segments.push_back(done_segment(s)); });
+    for_each_under_way([&](const ViewSegment& s) { view.segments.push_back(s); });
+    view.pen = pen();
     return view;
 }
 

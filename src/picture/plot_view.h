@@ -44,11 +44,31 @@ struct PlotScale {
     std::int64_t den = 1;
     std::int64_t left = 0;    // dot column of x = low.x
     std::int64_t bottom = 0;  // dot row of y = low.y
+    bool operator==(const PlotScale&) const = default;
 };
+
+// The dot column of x and the dot row of y.
+std::int64_t dot_x(std::int64_t x, const PlotScale& s);
+std::int64_t dot_y(std::int64_t y, const PlotScale& s);
+
+// The box around the points of a drawing.
+struct PlotBounds {
+    sim::Point low;
+    sim::Point high;
+    bool empty = true;
+    void add(sim::Point p);
+    void add(const PlotBounds& other);
+    bool operator==(const PlotBounds&) const = default;
+};
+
+// The box around every segment of `drawing` and its pen.
+PlotBounds bounds_of(const ViewDrawing& drawing);
 
 // The scale that fits `drawing` into `dots_x` x `dots_y` dots, centred;
 // nullopt for an empty drawing.
 std::optional<PlotScale> fit_scale(const ViewDrawing& drawing, std::int64_t dots_x, std::int64_t dots_y);
+// The same for a drawing of these bounds.
+std::optional<PlotScale> fit_scale(const PlotBounds& bounds, std::int64_t dots_x, std::int64_t dots_y);
 
 struct PlotPicture {
     CellGrid grid;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "dryrun/dry_run.h"
 #include "picture/view_window.h"
@@ -39,18 +41,12 @@ int RunView::wait_ms(std::uint64_t now_ms) const {
     return static_cast<int>(std::min<std::uint64_t>(due > now_ms ? due - now_ms + 1 : 0, INT32_MAX));
 }
 
-std::vector<sim::Segment> RunView::planned() const {
-    std::vector<sim::Segment> segments;
-    for (const ViewSegment& s : model_.planned()) segments.push_back({s.from, s.to, s.ink == Ink::planned});
-    return segments;
-}
-
 // The dry run counts from the origin; the job from where the pen stood.
 bool RunView::take_plan() {
     if (poll_dry_run() != DryRunState::done) return false;
-    std::optional<std::vector<sim::Segment>> plan = take_dry_run_plan();
+    std::optional<std::string> plan = take_dry_run_plan_bytes();
     if (!plan) return false;
-    model_.set_planned(*plan, model_.job_origin());
+    model_.set_planned(sim::StrokeStream::of_bytes(std::move(*plan), model_.job_origin()));
     return true;
 }
 

@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "picture/plot_model.h"
 #include "picture/view_refresh.h"
-#include "sim/controller.h"
+#include "sim/stroke_stream.h"
 
 namespace host {
 
@@ -31,7 +30,7 @@ public:
     // -1 when nothing waits.
     int wait_ms(std::uint64_t now_ms) const;
     // The strokes still to come, as the SVG draws them: empty when none.
-    std::vector<sim::Segment> planned() const;
+    const sim::StrokeStream& planned() const { return model_.planned(); }
 
 private:
     bool take_plan();

@@ -1,5 +1,7 @@
 #include "picture/view_frame.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -72,16 +74,29 @@ std::string extent_text(const PlotScale& scale) {
            " steps";
 }
 
-CellGrid frame_view(const ViewDrawing& drawing, int cols, int rows, CellFont font) {
+std::optional<FrameInner> frame_inner(int cols, int rows) {
+    if (cols < extra_cols + 1 || rows < extra_rows + 1) return std::nullopt;
+    return FrameInner{1, 1, cols - extra_cols, rows - extra_rows};
+}
+
+CellGrid framed(const CellGrid& drawing, const std::optional<PlotScale>& scale, int cols, int rows,
+                CellFont font) {
     CellGrid grid(cols, rows);
-    if (cols < extra_cols + 1 || rows < extra_rows + 1) return grid;
-    const PlotPicture picture = render_plot(drawing, cols - extra_cols, rows - extra_rows, font);
-    for (int row = 0; row < picture.grid.rows; ++row)
-        for (int col = 0; col < picture.grid.cols; ++col)
-            grid.at(col + 1, row + 1) = picture.grid.at(col, row);
+    const std::optional<FrameInner> inner = frame_inner(cols, rows);
+    if (!inner) return grid;
+    for (int row = 0; row < std::min(drawing.rows, inner->rows); ++row)
+        for (int col = 0; col < std::min(drawing.cols, inner->cols); ++col)
+            grid.at(col + inner->col, row + inner->row) = drawing.at(col, row);
     put_frame(grid, rows - 2);
-    put_scale(grid, picture.scale, font);
+    put_scale(grid, scale, font);
     return grid;
+}
+
+CellGrid frame_view(const ViewDrawing& drawing, int cols, int rows, CellFont font) {
+    const std::optional<FrameInner> inner = frame_inner(cols, rows);
+    if (!inner) return CellGrid(cols, rows);
+    const PlotPicture picture = render_plot(drawing, inner->cols, inner->rows, font);
+    return framed(picture.grid, picture.scale, cols, rows, font);
 }
 
 }  // namespace host

@@ -26,6 +26,22 @@ std::string scale_bar_text(const ScaleBar& bar);
 // "12345 × 6789 steps": the drawing's width and height.
 std::string extent_text(const PlotScale& scale);
 
+// Where the drawing goes in a picture of `cols` x `rows` cells: its top
+// left cell and its size; none when there is no room for a frame around at
+// least one cell.
+struct FrameInner {
+    int col = 0;
+    int row = 0;
+    int cols = 0;
+    int rows = 0;
+};
+std::optional<FrameInner> frame_inner(int cols, int rows);
+
+// The picture of `cols` x `rows` cells around `drawing` (rendered in the
+// frame_inner() size at `scale`): the frame, and under it the scale.
+CellGrid framed(const CellGrid& drawing, const std::optional<PlotScale>& scale, int cols, int rows,
+                CellFont font);
+
 // The whole picture in `cols` x `rows` cells: a frame around the drawing and
 // a row under it for the scale; blank when there is no room for a frame
 // around at least one cell.

@@ -1,7 +1,11 @@
 // When the picture of the plot is drawn again, and what of it: it is
-// rendered when the model changed, at most once an interval, so that a
+// updated when the model changed, at most once an interval, so that a
 // plot's many small motions cost the terminal a few updates a second; and
 // only the cells that differ from what the terminal shows are given out.
+// The picture is drawn whole only when its layout or its scale changes (a
+// new size, a drawing grown past its box, a new job); otherwise each stroke
+// answered is put into its dots once, and only the cells it touched, and
+// those of the strokes under way and the pen, are looked at again.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "picture/cell_diff.h"
+#include "picture/dot_layers.h"
 #include "picture/plot_model.h"
 #include "picture/view_layout.h"
 
@@ -39,8 +44,17 @@ public:
     // What the terminal shows (or is about to) in the area.
     const CellGrid& grid() const { return grid_; }
     const std::optional<ViewArea>& area() const { return area_; }
+    // How many times the picture has been drawn whole.
+    std::uint64_t layouts() const { return layouts_; }
 
 private:
+    // Draws every layer afresh at `scale` into a new grid of `area`.
+    void lay_out(const PlotModel& model, const ViewArea& area, const std::optional<PlotScale>& scale);
+    // Puts what changed into the dots; the runs of cells that differ.
+    std::vector<CellRun> draw_changes(const PlotModel& model);
+    void draw_moving(const PlotModel& model);
+    void draw_plan(const PlotModel& model);
+
     CellFont font_;
     std::uint64_t interval_ms_;
     CellGrid grid_;
@@ -48,6 +62,14 @@ private:
     std::optional<std::uint64_t> rendered_version_;
     std::optional<std::uint64_t> rendered_ms_;
     bool whole_ = true;
+    // The dots behind the grid's drawing, at the scale it was laid out
+    // with, and what of the model they hold.
+    std::optional<PlotScale> scale_;
+    DotLayers dots_;
+    std::uint64_t jobs_seen_ = 0;
+    std::uint64_t plans_seen_ = 0;
+    std::uint64_t answered_seen_ = 0;
+    std::uint64_t layouts_ = 0;
 };
 
 }  // namespace host

@@ -557,7 +557,8 @@ void HostRun::write_drawing_while_plotting() {
 }
 
 bool HostRun::write_drawing(bool only_if_changed, std::string& error, bool last) {
-    const std::vector<sim::Segment> planned = view_ ? view_->planned() : std::vector<sim::Segment>();
+    const sim::StrokeStream none;
+    const sim::StrokeStream& planned = view_ ? view_->planned() : none;
     const sim::Controller& c = line_.sim->controller();
     if (last) return drawing_.finish(c, error, planned);
     return only_if_changed ? drawing_.write_if_changed(c, error, planned) : drawing_.write(c, error, planned);

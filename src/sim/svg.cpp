@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "base/format.h"
 #include "files/replace_file.h"
@@ -59,24 +60,29 @@ using base::format;
 // The strokes still to come, under the rest: drawn ones only, since travel
 // is the same faint line whether done or not. The group carries its own
 // style, so that a drawing without them is written as it always was.
-void append_planned(Out& out, const std::vector<Segment>& planned, double line) {
-    if (planned.empty()) return;
-    out += format(
-        "<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
-        "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
-        line * 1.5);
+template <class Plan>
+void append_planned(Out& out, const Plan& planned, double line) {
+    bool any = false;
     std::string path;
-    const Segment* last = nullptr;
-    for (const Segment& s : planned) {
-        if (!s.drawn) continue;
+    std::optional<Segment> last;
+    planned.for_each_segment([&](const Segment& s) {
+        if (!any) {
+            out += format(
+                "<g class=\"plan\" fill=\"none\" stroke=\"#c8c8c0\" stroke-width=\"%g\" "
+                "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
+                line * 1.5);
+            any = true;
+        }
+        if (!s.drawn) return;
         if (!last || !(last->to == s.from)) {
             if (last) out += path + "\"/>\n";
             path = format("<path d=\"M %lld %lld L", static_cast<long long>(s.from.x),
                           static_cast<long long>(s.from.y));
         }
         path += format(" %lld %lld", static_cast<long long>(s.to.x), static_cast<long long>(s.to.y));
-        last = &s;
-    }
+        last = s;
+    });
+    if (!any) return;
     if (last) out += path + "\"/>\n";
     out += "</g>\n";
 }
@@ -205,15 +211,25 @@ void append_dropped_note(Out& out, const Layout& l, std::uint64_t jobs_dropped) 
 
 namespace {
 
-void render(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned, Out& out) {
+// A list of strokes still to come, read as a stream is.
+struct PlanList {
+    const std::vector<Segment>& segments;
+    template <class F>
+    void for_each_segment(F f) const {
+        for (const Segment& s : segments) f(s);
+    }
+};
+
+template <class Plan>
+void render(const Drawing& drawing, const Stats& stats, const Plan& planned, Out& out) {
     Strokes made;
     const Strokes& strokes = strokes_of(drawing, made);
     Box box;  // starts at the origin, which is always shown
     strokes.for_each([&](Point p, bool, bool) { box.add(p); });
-    for (const Segment& s : planned) {
+    planned.for_each_segment([&](const Segment& s) {
         box.add(s.from);
         box.add(s.to);
-    }
+    });
     const std::array<std::string, 2> title = title_of(stats);
     const Layout l = layout_of(box, title);
 
@@ -238,12 +254,18 @@ void render(const Drawing& drawing, const Stats& stats, const std::vector<Segmen
 
 std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned) {
     Out out;
+    render(drawing, stats, PlanList{planned}, out);
+    return out.text;
+}
+
+std::string render_svg(const Drawing& drawing, const Stats& stats, const StrokeStream& planned) {
+    Out out;
     render(drawing, stats, planned, out);
     return out.text;
 }
 
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path, std::string* error,
-               const std::vector<Segment>& planned) {
+               const StrokeStream& planned) {
     std::string reason;
     const files::Producer produce = [&](const files::Writer& write) {
         Out out;

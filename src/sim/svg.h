@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/controller.h"
+#include "sim/stroke_stream.h"
 
 namespace sim {
 
@@ -14,11 +15,14 @@ namespace sim {
 // `planned`, when given, is what is still to come (a dry run of the job):
 // it goes under everything else, faint, in a group of class "plan".
 std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned = {});
+// The same, with the strokes still to come as a stream keeps them.
+std::string render_svg(const Drawing& drawing, const Stats& stats, const StrokeStream& planned);
 
-// Writes render_svg to `path` (see files::replace_file: a regular file by a
-// temporary file renamed into place, so that a viewer watching it never sees
-// half of it). On failure returns false and sets `error` to a one-line reason.
+// Writes render_svg to `path`, with the strokes still to come as a stream
+// keeps them (see files::replace_file: a regular file by a temporary file
+// renamed into place, so that a viewer watching it never sees half of it).
+// On failure returns false and sets `error` to a one-line reason.
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path,
-               std::string* error = nullptr, const std::vector<Segment>& planned = {});
+               std::string* error = nullptr, const StrokeStream& planned = StrokeStream());
 
 }  // namespace sim

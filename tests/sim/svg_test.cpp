@@ -212,7 +212,8 @@ TEST(Svg, StrokesStillToComeGoFirstAndWidenThePage) {
               4);
     EXPECT_GE(x + w, 900);  // the paper reaches the far end of the travel to come
     EXPECT_LE(y, -300);     // and its top (the page's y points down)
-    EXPECT_EQ(sim::render_svg(c.drawing(), c.stats(), {}), sim::render_svg(c.drawing(), c.stats()));
+    EXPECT_EQ(sim::render_svg(c.drawing(), c.stats(), std::vector<sim::Segment>{}),
+              sim::render_svg(c.drawing(), c.stats()));
     EXPECT_EQ(sim::render_svg(c.drawing(), c.stats()).find("plan"), std::string::npos);
 }
 
@@ -227,6 +228,29 @@ TEST(SvgFile, WritesTheWholeDocument) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), sim::render_svg(c.drawing(), c.stats()));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// The strokes still to come as a stream keeps them are written as the same
+// strokes given one by one.
+TEST(SvgFile, StrokesToComeFromAStreamAreWrittenAsTheSameStrokesInAList) {
+    const test::TempDir dir;
+    const sim::Controller c = pad_run();
+    sim::StrokeStream stream;
+    stream.add({0, 0}, {0, 40}, false);
+    stream.add({0, 40}, {500, 40}, true);
+    stream.add({500, 40}, {500, 300}, true);
+    stream.add({500, 300}, {900, 300}, false);
+    stream.add({900, 300}, {900, 100}, true);
+    const sim::StrokeStream planned = sim::StrokeStream::of_bytes(stream.finish(), {-20, 10});
+    const std::string path = dir.file("plot.svg");
+    std::string error;
+    ASSERT_TRUE(sim::write_svg(c.drawing(), c.stats(), path, &error, planned)) << error;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), sim::render_svg(c.drawing(), c.stats(), planned.segments()));
+    EXPECT_EQ(sim::render_svg(c.drawing(), c.stats(), planned), text.str());
+    EXPECT_NE(text.str().find("<g class=\"plan\""), std::string::npos);
 }
 
 TEST(SvgFile, ReportsAFolderThatIsNotThere) {
