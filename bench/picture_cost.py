@@ -45,6 +45,7 @@ class TmuxRun:
         shell = "cd " + quote(cwd) + " && " + " ".join(quote(a) for a in argv) + "; sleep 600"
         subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y",
                         str(ROWS), shell], check=True)
+        self.socket_path = self.tmux("display-message", "-p", "#{socket_path}").strip()
         self.pid = None
         deadline = time.monotonic() + 10
         while self.pid is None and time.monotonic() < deadline:
@@ -81,6 +82,8 @@ class TmuxRun:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        if self.socket_path and os.path.exists(self.socket_path):
+            os.unlink(self.socket_path)
 
 
 def quote(text):
@@ -135,7 +138,7 @@ def serial(sim):
 MB = 2**20
 
 
-def real_clock_figures(plotter, board, work, span_s, line, what):
+def real_clock_figures(plotter, board, work, span_s, line, what, remark=None):
     sims = []
     runs = start_pair(plotter, board, work, line, sims)
     try:
@@ -168,6 +171,8 @@ def real_clock_figures(plotter, board, work, span_s, line, what):
     note(f"over the span the picture's run grew by {growth['picture']:+.1f} MB, the other by "
          f"{growth['no-view']:+.1f} MB; from {SETTLE_S} s after the time left showed"
          + (f", the job at frame {int(frames.group(1)):,} of {int(frames.group(2)):,}" if frames else ""))
+    if remark:
+        note(remark)
 
 
 def whole_job_figures(plotter, board, work):
@@ -197,7 +202,9 @@ def main():
     plotter = os.path.join(build, "src/host/plotter")
     sim = os.path.join(build, "src/sim/plotter-sim")
     real_clock_figures(plotter, board, work, span_s, simulated("--step-rate", str(STEP_RATE)),
-                       f"--simulate --step-rate {STEP_RATE}")
+                       f"--simulate --step-rate {STEP_RATE}",
+                       "with the picture the host also rewrites the SVG while it plots, the strokes still to "
+                       "come in it, every 2 s or more; the serial line's figure is the picture alone")
     real_clock_figures(plotter, board, work, span_s, serial(sim),
                        f"--serial to plotter-sim --baud-pace --step-rate {STEP_RATE}")
     whole_job_figures(plotter, board, work)

@@ -5,11 +5,12 @@
 # rates), the pause the plotter gets after a free and the clock's pause
 # overshoot, terminal output, board job throughput against board size,
 # start-up, virtual time, the memory of the simulated drawing, of many jobs
-# and of the dry run, and CPU while waiting for a reply. Every figure is a
-# ratio or a count measured within this one run. Prints the figures and
-# writes them, with the machine and the date, to build-bench/RESULTS.md.
-# Takes about eight minutes; --quick leaves out the 100,000-component board
-# (about two minutes to generate, once) and takes about four.
+# and of the dry run, CPU while waiting for a reply, and what the picture of
+# the plot costs. Every figure is a ratio, a difference or a count measured
+# within this one run. Prints the figures and writes them, with the machine
+# and the date, to build-bench/RESULTS.md.
+# Takes about eleven minutes; --quick leaves out the 100,000-component board
+# (about two minutes to generate, once) and takes about seven.
 set -euo pipefail
 quick=false
 [ "${1:-}" = "--quick" ] && quick=true
@@ -69,6 +70,7 @@ run_all() {
   "${python[@]}" "$bench/memory.py" "$build" "$work" "${memory_boards[@]}"
   idle_cpu_figure
   idle_cpu_figure 160x50
+  "${python[@]}" "$bench/picture_cost.py" "$build" "$work" "$boards/board_10000.pdf"
 }
 
 # bench/pause_overshoot's two lines, "clock|poll LEAST MEDIAN MOST" in us.
