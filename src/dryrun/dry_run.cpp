@@ -20,6 +20,7 @@
 #include "line/sim_line.h"
 #include "pc/virtual_clock.h"
 #include "process/monotonic_time.h"
+#include "process/timing.h"
 #include "terminal/terminal.h"
 
 namespace host {

@@ -20,9 +20,6 @@ namespace host {
 
 enum class DryRunState { none, running, done, failed };
 
-// Real time after which the dry run is given up.
-inline constexpr int dry_run_limit_ms = 30'000;
-
 // Called when the job starts on `machine`. The parent comes back with the
 // dry run running (or failed); the child comes back with its copy set up
 // (a simulated controller with `settings` behind the UART, a virtual clock,

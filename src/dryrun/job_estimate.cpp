@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "process/timing.h"
 
 namespace host {
 

@@ -61,10 +61,9 @@ struct JobPace {
 // The dry run's time for the part still to do, stretched by how much slower
 // (or faster) than the dry run the run has gone up to its last frame, less
 // the time since that frame. The stretch is 1 until the dry run's time for
-// the part done reaches pace_basis_ticks, so that the first frames, whose
+// the part done reaches pace_basis_ticks (process/timing.h), so that the first frames, whose
 // timing says little, do not swing the estimate.
 std::uint32_t time_left_ticks(const JobEstimate& estimate, const JobPace& pace);
-inline constexpr std::uint32_t pace_basis_ticks = 91;  // 5 s
 
 // "0:07", "12:34", "1:02:03": whole seconds of `ticks`.
 std::string duration_text(std::uint32_t ticks);

@@ -5,15 +5,11 @@
 #include <time.h>
 
 #include "process/monotonic_time.h"
+#include "process/timing.h"
 
 namespace host {
 
 namespace {
-
-// The kernel lets a sleep run on by the thread's timer slack (50 us unless
-// set) so that it can group wake-ups; a pause of the program must end where
-// it says.
-constexpr unsigned long timer_slack_ns = 1000;
 
 timespec timespec_of(std::uint64_t ns) {
     timespec at{};

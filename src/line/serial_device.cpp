@@ -19,26 +19,15 @@
 #include "line/sim_line.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
+#include "process/timing.h"
 
 namespace host {
 
 namespace {
 
-// How long close() lets queued bytes (the exit or stop frame) leave before
-// it lets go of the device.
-constexpr std::uint64_t drain_limit_us = 1'000'000;
-constexpr std::uint64_t drain_step_us = 2'000;
-// While the kernel still holds bytes no descriptor event tells when it has
-// sent them: look again after a fraction of a byte time, so that a late
-// byte costs little of the line's rate and the wait little CPU.
-constexpr std::uint64_t min_recheck_us = 250;
 // Bytes the kernel may hold when the UART takes the next one: the one in
 // the shift register (a USB adapter counts the bytes it has in flight).
 constexpr int queued_while_shifting = 1;
-// How often the device node is looked for: a pulled adapter's node goes a
-// moment after its line hangs up, so this only catches the rare device whose
-// node goes without a hang-up.
-constexpr std::uint64_t node_check_interval_us = 250'000;
 
 speed_t speed_of(unsigned baud) {
     switch (baud) {

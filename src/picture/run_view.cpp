@@ -9,6 +9,7 @@
 #include "dryrun/dry_run.h"
 #include "picture/view_window.h"
 #include "process/monotonic_time.h"
+#include "process/timing.h"
 #include "terminal/terminal.h"
 
 namespace host {
@@ -30,8 +31,8 @@ bool RunView::draw(std::uint64_t now_ms) {
 
 // At most a fiftieth of the time goes to the picture.
 void RunView::pace_renders(std::uint64_t render_ns) {
-    constexpr std::uint64_t share = 50;
-    refresh_.set_interval_ms(std::max<std::uint64_t>(view_interval_ms, render_ns * share / 1'000'000));
+    refresh_.set_interval_ms(
+        std::max<std::uint64_t>(view_interval_ms, render_ns * picture_time_share / 1'000'000));
 }
 
 int RunView::wait_ms(std::uint64_t now_ms) const {

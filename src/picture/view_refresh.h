@@ -16,11 +16,9 @@
 #include "picture/dot_layers.h"
 #include "picture/plot_model.h"
 #include "picture/view_layout.h"
+#include "process/timing.h"
 
 namespace host {
-
-// Four redraws a second at most.
-inline constexpr std::uint64_t view_interval_ms = 250;
 
 class ViewRefresh {
 public:

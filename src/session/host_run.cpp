@@ -19,6 +19,7 @@
 #include "picture/cell_font.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
+#include "process/timing.h"
 #include "session/job_progress.h"
 #include "terminal/terminal.h"
 
@@ -30,11 +31,6 @@ namespace {
 // megabytes; a board file that is one endless line (a device, say) ends
 // with the board job's "no memory" message instead of exhausting the host.
 constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
-
-// How often the menu's wait for a key looks at the clock.
-constexpr int menu_clock_turn_ms = 1000;
-// How often the SVG is written while a job runs beside its picture, at most.
-constexpr std::uint64_t drawing_interval_ms = 2000;
 
 std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
     return base::format(
@@ -259,13 +255,6 @@ void HostRun::end_command() {
 }
 
 // --- a serial device that goes away and comes back ------------------------
-
-namespace {
-
-// How often the path is tried again while the device is away.
-constexpr std::uint64_t reopen_interval_us = 250'000;
-
-}  // namespace
 
 // Once the command is to end at its next frame, nothing more goes to the line.
 bool HostRun::device_lost() const {
@@ -553,7 +542,8 @@ void HostRun::write_drawing_while_plotting() {
     const std::uint64_t now = view_now_ms();
     if (now < next_drawing_ms_) return;
     if (std::string error; !write_drawing(true, error)) output_failed(error);
-    next_drawing_ms_ = now + std::max<std::uint64_t>(drawing_interval_ms, 50 * (view_now_ms() - now));
+    next_drawing_ms_ =
+        now + std::max<std::uint64_t>(drawing_interval_ms, drawing_time_share * (view_now_ms() - now));
 }
 
 bool HostRun::write_drawing(bool only_if_changed, std::string& error, bool last) {

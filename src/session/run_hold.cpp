@@ -1,5 +1,6 @@
 #include "session/run_hold.h"
 
+#include "process/timing.h"
 #include "terminal/keys.h"
 
 namespace host {
@@ -33,7 +34,7 @@ HoldEnd RunHold::hold(const std::string& reason, const std::function<void()>& ea
         if (each_turn) each_turn();
         if (go_on_) return HoldEnd::resume;
         if (host_.draw) host_.draw();
-        const std::uint8_t key = host_.next_key ? host_.next_key(turn_ms) : 0;
+        const std::uint8_t key = host_.next_key ? host_.next_key(hold_turn_ms) : 0;
         if (key == hold_end_key) return HoldEnd::abort;
         if (key == hold_continue_key && can_continue_) return HoldEnd::resume;
         if (key == 0 && can_continue_ && host_.nobody_to_answer) host_.nobody_to_answer();

@@ -55,9 +55,6 @@ public:
     // "paused — Space continues, Esc ends the command". Empty when not held.
     std::string notice() const;
 
-    // How long a turn of the hold waits for a key.
-    static constexpr int turn_ms = 55;
-
 private:
     HeldClock& clock_;
     HoldHost host_;

@@ -1,5 +1,7 @@
 #include "session/status_throttle.h"
 
+#include "process/timing.h"
+
 namespace host {
 
 const std::string& throttled_status(StatusThrottle& t, const std::string& newest, std::uint64_t now_us,

@@ -9,8 +9,6 @@
 
 namespace host {
 
-inline constexpr std::uint64_t status_interval_us = 250'000;  // four changes a second
-
 struct StatusThrottle {
     std::string shown;
     std::uint64_t shown_at_us = 0;

@@ -13,6 +13,7 @@
 
 #include "pc/cp866.h"
 #include "process/signals.h"
+#include "process/timing.h"
 #include "terminal/colour_pairs.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_colours.h"
@@ -20,9 +21,6 @@
 namespace host {
 
 namespace {
-
-// Short, so that Esc alone is not mistaken for the start of a sequence.
-constexpr int escape_delay_ms = 25;
 
 // What the terminal shows now, so that only changes are drawn.
 struct Drawn {
