@@ -21,7 +21,7 @@
 #include "pc/virtual_clock.h"
 #include "process/monotonic_time.h"
 #include "process/timing.h"
-#include "terminal/terminal.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
@@ -30,23 +30,8 @@ namespace {
 // Below the niceness of the real job, which must not wait for its estimate.
 constexpr int child_niceness = 10;
 
-// The parent's side.
-pid_t child = -1;
-bool reaped = true;
-int report_fd = -1;
 // The report: the estimate, the plan's length (8 bytes), the plan.
-std::string report;
 constexpr std::size_t report_head = sizeof(JobEstimate) + sizeof(std::uint64_t);
-std::uint64_t started_ns = 0;
-DryRunState state = DryRunState::none;
-JobEstimate estimate;
-std::string plan;  // of the last dry run done, until taken
-bool plan_ready = false;
-std::filesystem::path scratch;
-
-// The child's side.
-bool is_child = false;
-int child_report_fd = -1;
 
 bool write_all(int fd, const void* data, std::size_t length) {
     const auto* bytes = static_cast<const char*>(data);
@@ -64,7 +49,8 @@ bool write_all(int fd, const void* data, std::size_t length) {
 // ends the child at the job's end with its report.
 class JobFrameCounter : public FrameWatch {
 public:
-    explicit JobFrameCounter(std::uint32_t start_tick) : start_tick_(start_tick) {}
+    JobFrameCounter(std::uint32_t start_tick, int report_fd)
+        : start_tick_(start_tick), report_fd_(report_fd) {}
 
     void frame_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override {
         frame_ticks_.add(tick - start_tick_);
@@ -75,14 +61,15 @@ public:
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
         const std::string strokes = plan_.finish();
         const std::uint64_t length = strokes.size();
-        const bool written = write_all(child_report_fd, &e, sizeof e) &&
-                             write_all(child_report_fd, &length, sizeof length) &&
-                             write_all(child_report_fd, strokes.data(), strokes.size());
+        const bool written = write_all(report_fd_, &e, sizeof e) &&
+                             write_all(report_fd_, &length, sizeof length) &&
+                             write_all(report_fd_, strokes.data(), strokes.size());
         ::_exit(written ? 0 : 1);
     }
 
 private:
     std::uint32_t start_tick_;
+    int report_fd_;
     FrameTickLog frame_ticks_;
     DryPlanRecorder plan_;
 };
@@ -93,18 +80,25 @@ public:
     std::uint8_t read() override { abandon_dry_run(); }
 };
 
+}  // namespace
+
+ForkedDryRun::~ForkedDryRun() {
+    if (!is_child_) stop();
+}
+
 // Nothing of the child may reach the terminal, even a sanitizer's report,
 // and the terminal's signals end it rather than set the parent's flags.
-void cut_off_from_terminal() {
-    terminal_abandon();
+void ForkedDryRun::cut_off_from_terminal() {
+    if (terminal_) terminal_->abandon();
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (null > 2) ::close(null);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) ::signal(sig, SIG_DFL);
 }
 
-void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t start_tick, pid_t parent) {
-    is_child = true;
+void ForkedDryRun::set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t start_tick,
+                                pid_t parent, int report_fd) {
+    is_child_ = true;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the parent went before the line above
     cut_off_from_terminal();
@@ -116,57 +110,57 @@ void set_up_child(pc::Machine& m, const sim::Settings& settings, std::uint32_t s
     line->configure(m.uart.settings());
     m.clock = clock;
     m.uart.attach(line);
-    m.observer = new FrameFeed(*new JobFrameCounter(start_tick));
+    m.observer = new FrameFeed(*new JobFrameCounter(start_tick, report_fd));
     m.keyboard = new NoKeys;
     m.on_idle = nullptr;
     m.on_frame_start = nullptr;
     m.on_busy = nullptr;
-    m.drives.set_current(scratch);
+    m.drives.set_current(scratch_);
 }
 
-bool make_scratch_folder() {
+bool ForkedDryRun::make_scratch_folder() {
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "plotter-dry-run-XXXXXX").string();
     if (ec || ::mkdtemp(pattern.data()) == nullptr) return false;
-    scratch = pattern;
+    scratch_ = pattern;
     return true;
 }
 
-void remove_scratch_folder() {
-    if (scratch.empty()) return;
+void ForkedDryRun::remove_scratch_folder() {
+    if (scratch_.empty()) return;
     std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-    scratch.clear();
+    std::filesystem::remove_all(scratch_, ec);
+    scratch_.clear();
 }
 
-void reap(bool wait) {
-    if (reaped || child <= 0) return;
+void ForkedDryRun::reap(bool wait) {
+    if (reaped_ || child_ <= 0) return;
     int status = 0;
     pid_t got;
     do {
-        got = ::waitpid(child, &status, wait ? 0 : WNOHANG);
+        got = ::waitpid(child_, &status, wait ? 0 : WNOHANG);
     } while (got < 0 && errno == EINTR);
-    reaped = got != 0;
+    reaped_ = got != 0;
 }
 
-void end_child(DryRunState outcome) {
-    if (!reaped) ::kill(child, SIGKILL);
+void ForkedDryRun::end_child(DryRunState outcome) {
+    if (!reaped_) ::kill(child_, SIGKILL);
     reap(true);
-    if (report_fd >= 0) ::close(report_fd);
-    report_fd = -1;
-    child = -1;
+    if (report_fd_ >= 0) ::close(report_fd_);
+    report_fd_ = -1;
+    child_ = -1;
     remove_scratch_folder();
-    state = outcome;
+    state_ = outcome;
 }
 
 // Takes what the pipe holds; true once the pipe has closed.
-bool read_report() {
+bool ForkedDryRun::read_report() {
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(report_fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(report_fd_, chunk, sizeof chunk);
         if (n > 0) {
-            report.append(chunk, static_cast<std::size_t>(n));
-            if (report.size() > report_head + dry_plan_most_bytes) return true;  // no report of ours
+            report_.append(chunk, static_cast<std::size_t>(n));
+            if (report_.size() > report_head + dry_plan_most_bytes) return true;  // no report of ours
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -175,24 +169,22 @@ bool read_report() {
 }
 
 // Whether the report is whole: the estimate, and as much plan as it says.
-bool take_report() {
+bool ForkedDryRun::take_report() {
     std::uint64_t length = 0;
-    if (report.size() < report_head) return false;
-    std::memcpy(&length, report.data() + sizeof(JobEstimate), sizeof length);
-    if (report.size() - report_head != length) return false;
-    std::memcpy(&estimate, report.data(), sizeof estimate);
-    plan = report.substr(report_head);
-    plan_ready = true;
+    if (report_.size() < report_head) return false;
+    std::memcpy(&length, report_.data() + sizeof(JobEstimate), sizeof length);
+    if (report_.size() - report_head != length) return false;
+    std::memcpy(&estimate_, report_.data(), sizeof estimate_);
+    plan_ = report_.substr(report_head);
+    plan_ready_ = true;
     return true;
 }
 
-}  // namespace
-
-void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
-    stop_dry_run();
-    state = DryRunState::failed;
-    plan.clear();
-    plan_ready = false;
+void ForkedDryRun::start(pc::Machine& m, const sim::Settings& settings) {
+    stop();
+    state_ = DryRunState::failed;
+    plan_.clear();
+    plan_ready_ = false;
     int fds[2];
     if (!make_scratch_folder()) return;
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -204,8 +196,7 @@ void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        child_report_fd = fds[1];
-        set_up_child(m, settings, start_tick, parent);
+        set_up_child(m, settings, start_tick, parent, fds[1]);
         return;
     }
     ::close(fds[1]);
@@ -217,53 +208,49 @@ void start_dry_run(pc::Machine& m, const sim::Settings& settings) {
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     // Room for a large plan in few turns of the parent (best effort).
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
-    child = pid;
-    reaped = false;
-    report_fd = fds[0];
-    report.clear();
-    started_ns = monotonic_ns();
-    state = DryRunState::running;
+    child_ = pid;
+    reaped_ = false;
+    report_fd_ = fds[0];
+    report_.clear();
+    started_ns_ = monotonic_ns();
+    state_ = DryRunState::running;
 }
 
-DryRunState poll_dry_run() {
-    if (state != DryRunState::running) return state;
+DryRunState ForkedDryRun::poll() {
+    if (state_ != DryRunState::running) return state_;
     if (read_report()) {
         const bool complete = take_report();
-        report = std::string();
+        report_ = std::string();
         end_child(complete ? DryRunState::done : DryRunState::failed);
-    } else if (monotonic_ns() - started_ns > std::uint64_t{dry_run_limit_ms} * 1'000'000) {
+    } else if (monotonic_ns() - started_ns_ > std::uint64_t{dry_run_limit_ms} * 1'000'000) {
         end_child(DryRunState::failed);
     }
-    return state;
+    return state_;
 }
 
-const JobEstimate& dry_run_estimate() { return estimate; }
-
-std::optional<std::vector<sim::Segment>> take_dry_run_plan() {
-    const std::optional<std::string> bytes = take_dry_run_plan_bytes();
+std::optional<std::vector<sim::Segment>> DryRun::take_plan() {
+    const std::optional<std::string> bytes = take_plan_bytes();
     if (!bytes) return std::nullopt;
     return read_dry_plan(*bytes);
 }
 
-std::optional<std::string> take_dry_run_plan_bytes() {
-    if (state != DryRunState::done || !plan_ready) return std::nullopt;
-    plan_ready = false;
-    return std::exchange(plan, std::string());
+std::optional<std::string> ForkedDryRun::take_plan_bytes() {
+    if (state_ != DryRunState::done || !plan_ready_) return std::nullopt;
+    plan_ready_ = false;
+    return std::exchange(plan_, std::string());
 }
 
-void stop_dry_run() {
-    if (child > 0) end_child(DryRunState::none);
-    state = DryRunState::none;
+void ForkedDryRun::stop() {
+    if (child_ > 0) end_child(DryRunState::none);
+    state_ = DryRunState::none;
 }
 
 void DryRunLauncher::job(std::uint32_t, bool running) {
     if (running)
-        start_dry_run(machine_, settings_);
+        dry_run_.start(machine_, settings_);
     else
-        stop_dry_run();
+        dry_run_.stop();
 }
-
-bool in_dry_run() { return is_child; }
 
 void abandon_dry_run() { ::_exit(1); }
 

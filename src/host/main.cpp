@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "dryrun/dry_run.h"
 #include "line/serial_ports.h"
 #include "process/signals.h"
 #include "session/host_run.h"
 #include "settings/options.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.list_ports) return list_ports();
     host::install_signal_handlers();
-    host::HostRun run(parsed.options);
+    host::NcursesTerminal terminal;
+    host::CaughtSignals signals;
+    host::ForkedDryRun dry_run(&terminal);
+    host::HostRun run(parsed.options, terminal, signals, &dry_run);
     return run.run();
 }

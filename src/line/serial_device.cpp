@@ -131,7 +131,7 @@ CrashRestore crash;
 
 // A dry run's child shares the descriptor but not the line: only the
 // process that opened the device gives it back.
-void restore_line_after_crash() {
+void restore_line_after_crash(void*) {
     if (!crash.armed || crash.owner != ::getpid()) return;
     give_back(crash.fd, crash.found);
 }
@@ -142,7 +142,7 @@ void arm_crash_restore(int fd, const termios& found) {
     crash.owner = ::getpid();
     crash.found = found;
     crash.armed = 1;
-    install_crash_handlers(restore_line_after_crash);
+    install_crash_handlers(restore_line_after_crash, nullptr);
 }
 
 void disarm_crash_restore(int fd) {

@@ -75,7 +75,7 @@ CrashSlot crash_slots_held[crash_slots];
 
 // drop_uucp_lock() leaves a lock that names another process, so a dry
 // run's child that crashes leaves its parent's locks alone.
-void drop_locks_after_crash() {
+void drop_locks_after_crash(void*) {
     for (CrashSlot& slot : crash_slots_held)
         if (slot.used) drop_uucp_lock(slot.lock_file);
 }
@@ -86,7 +86,7 @@ void remember_for_crash(const std::string& lock_file) {
         if (slot.used) continue;
         std::memcpy(slot.lock_file, lock_file.c_str(), lock_file.size() + 1);
         slot.used = 1;  // the name is in place before it counts
-        install_crash_handlers(drop_locks_after_crash);
+        install_crash_handlers(drop_locks_after_crash, nullptr);
         return;
     }
 }

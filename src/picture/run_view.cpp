@@ -10,21 +10,20 @@
 #include "picture/view_window.h"
 #include "process/monotonic_time.h"
 #include "process/timing.h"
-#include "terminal/terminal.h"
 
 namespace host {
 
 bool RunView::draw(std::uint64_t now_ms) {
     const bool plan = take_plan();
-    if (!terminal_active()) return plan;
+    if (!terminal_.active()) return plan;
     // A new size clears the terminal: the picture goes on it afresh.
-    if (terminal_resizes() != resizes_seen_) {
-        resizes_seen_ = terminal_resizes();
+    if (terminal_.resizes() != resizes_seen_) {
+        resizes_seen_ = terminal_.resizes();
         refresh_.invalidate();
     }
     const std::uint64_t started_ns = monotonic_ns();
     const std::vector<CellRun> runs = refresh_.update(model_, terminal_view_area(), now_ms);
-    if (refresh_.area()) draw_view_cells(refresh_.grid(), runs, *refresh_.area(), terminal_colour_mode());
+    if (refresh_.area()) draw_view_cells(refresh_.grid(), runs, *refresh_.area(), terminal_);
     if (!runs.empty()) pace_renders(monotonic_ns() - started_ns);
     return plan;
 }
@@ -44,8 +43,8 @@ int RunView::wait_ms(std::uint64_t now_ms) const {
 
 // The dry run counts from the origin; the job from where the pen stood.
 bool RunView::take_plan() {
-    if (poll_dry_run() != DryRunState::done) return false;
-    std::optional<std::string> plan = take_dry_run_plan_bytes();
+    if (!dry_run_ || dry_run_->poll() != DryRunState::done) return false;
+    std::optional<std::string> plan = dry_run_->take_plan_bytes();
     if (!plan) return false;
     model_.set_planned(sim::StrokeStream::of_bytes(std::move(*plan), model_.job_origin()));
     return true;

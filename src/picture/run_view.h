@@ -10,13 +10,18 @@
 #include "picture/plot_model.h"
 #include "picture/view_refresh.h"
 #include "sim/stroke_stream.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
+class DryRun;
+
 class RunView {
 public:
-    // `font` as cell_font_for() picks it for the terminal.
-    explicit RunView(CellFont font) : refresh_(font) {}
+    // `font` as cell_font_for() picks it for the terminal; the strokes still
+    // to come from `dry_run`, if any.
+    RunView(CellFont font, OperatorTerminal& terminal, DryRun* dry_run)
+        : refresh_(font), terminal_(terminal), dry_run_(dry_run) {}
 
     // To be told of the link (it passes nothing on).
     pc::LinkObserver& observer() { return model_; }
@@ -42,6 +47,8 @@ private:
 
     PlotModel model_;
     ViewRefresh refresh_;
+    OperatorTerminal& terminal_;
+    DryRun* dry_run_;
     std::uint64_t resizes_seen_ = 0;
 };
 

@@ -7,7 +7,7 @@
 
 #include "picture/cell_diff.h"
 #include "picture/view_layout.h"
-#include "terminal/terminal_colours.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
@@ -18,6 +18,6 @@ std::optional<ViewArea> terminal_view_area();
 // the colour mode the screen has, and refreshes the terminal, leaving the
 // cursor where it was. Its colour pairs come from the screen's own store.
 void draw_view_cells(const CellGrid& grid, const std::vector<CellRun>& runs, const ViewArea& area,
-                     ColourMode mode);
+                     OperatorTerminal& terminal);
 
 }  // namespace host

@@ -11,23 +11,47 @@ namespace host {
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t continues = 0;
-// What the terminal does around a stop: both async-signal-safe.
-void (*give_terminal_back)() = nullptr;
-void (*take_terminal_again)() = nullptr;
+// What a handler reaches is kept here, at file scope, since a handler has
+// nothing else to reach it by; everything else of the host's lives in objects.
+
+// What the termination, resize and continue handlers set.
+struct Caught {
+    volatile std::sig_atomic_t stop_signal = 0;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t continues = 0;
+};
+Caught caught;
+
+// Every caught signal writes a byte here, so that a blocking wait wakes.
 int wake_pipe[2] = {-1, -1};
 
-// What to give back on a crash: the terminal, the serial line.
-constexpr int max_crash_restores = 4;
-void (*crash_restores[max_crash_restores])() = {};
-volatile std::sig_atomic_t crash_restore_count = 0;
-bool crash_handlers_installed = false;
+// What the terminal does around a stop: both async-signal-safe.
+struct TerminalStop {
+    void (*give_back)(void*) = nullptr;
+    void (*take_again)(void*) = nullptr;
+    void* context = nullptr;
+};
+TerminalStop terminal_stop;
+
 // SIGQUIT (Ctrl-\ at the terminal) is no crash, but its default action
 // ends the program as one does: the terminal is given back first all the same.
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-struct sigaction previous_crash_action[sizeof crash_signals / sizeof crash_signals[0]];
+constexpr std::size_t crash_signal_count = sizeof crash_signals / sizeof crash_signals[0];
+
+// What to give back on a crash (the terminal, the serial line), and the
+// actions the crash handler hands the signal on to.
+struct CrashRestores {
+    struct Entry {
+        void (*restore)(void*) = nullptr;
+        void* context = nullptr;
+    };
+    static constexpr int most = 4;
+    Entry entries[most] = {};
+    volatile std::sig_atomic_t count = 0;
+    bool installed = false;
+    struct sigaction previous[crash_signal_count] = {};
+};
+CrashRestores crash;
 
 void wake() {
     if (wake_pipe[1] < 0) return;
@@ -36,12 +60,12 @@ void wake() {
 }
 
 void on_stop_signal(int sig) {
-    if (stop_signal == 0) stop_signal = sig;
+    if (caught.stop_signal == 0) caught.stop_signal = sig;
     wake();
 }
 
 void on_resize(int) {
-    resized = 1;
+    caught.resized = 1;
     wake();
 }
 
@@ -51,7 +75,7 @@ void catch_signal(int sig, void (*handler)(int));
 // the default action, as the shell expects; it is taken again on SIGCONT.
 void on_terminal_stop(int sig) {
     const int saved_errno = errno;
-    if (give_terminal_back) give_terminal_back();
+    if (terminal_stop.give_back) terminal_stop.give_back(terminal_stop.context);
     std::signal(sig, SIG_DFL);
     sigset_t only{};
     sigemptyset(&only);
@@ -65,8 +89,8 @@ void on_terminal_stop(int sig) {
 // Every continue after a stop, whether the stop could be caught or not.
 void on_continue(int) {
     const int saved_errno = errno;
-    continues = continues + 1;
-    if (take_terminal_again) take_terminal_again();
+    caught.continues = caught.continues + 1;
+    if (terminal_stop.take_again) terminal_stop.take_again(terminal_stop.context);
     wake();
     errno = saved_errno;
 }
@@ -82,9 +106,10 @@ void catch_signal(int sig, void (*handler)(int)) {
 // Puts the terminal back, then hands the signal to whoever handled it before
 // (the sanitizers' reporter, or the default action).
 void on_crash(int sig, siginfo_t* info, void*) {
-    for (int i = 0; i < crash_restore_count; ++i) crash_restores[i]();
-    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
-        if (crash_signals[i] == sig) sigaction(sig, &previous_crash_action[i], nullptr);
+    for (int i = 0; i < crash.count; ++i)
+        if (const CrashRestores::Entry entry = crash.entries[i]; entry.restore) entry.restore(entry.context);
+    for (std::size_t i = 0; i < crash_signal_count; ++i)
+        if (crash_signals[i] == sig) sigaction(sig, &crash.previous[i], nullptr);
     // A fault from an instruction repeats when the handler returns; a signal
     // sent by someone, by abort or by the terminal has to be raised again.
     if (info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) raise(sig);
@@ -118,20 +143,26 @@ void install_signal_handlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void install_stop_handlers(void (*give_back)(), void (*take_again)()) {
-    give_terminal_back = give_back;
-    take_terminal_again = take_again;
+void install_stop_handlers(void (*give_back)(void*), void (*take_again)(void*), void* context) {
+    // Taken away first, so that a handler never runs with a context of
+    // another's.
+    terminal_stop.give_back = nullptr;
+    terminal_stop.take_again = nullptr;
+    terminal_stop.context = context;
+    terminal_stop.give_back = give_back;
+    terminal_stop.take_again = take_again;
+    if (!give_back && !take_again) return;
     // A shell without job control has Ctrl-Z ignored: so it stays.
     if (!ignored(SIGTSTP)) catch_signal(SIGTSTP, on_terminal_stop);
 }
 
-unsigned continue_count() { return static_cast<unsigned>(continues); }
+unsigned continue_count() { return static_cast<unsigned>(caught.continues); }
 
-int pending_stop_signal() { return stop_signal; }
+int pending_stop_signal() { return caught.stop_signal; }
 
 bool take_resize() {
-    if (!resized) return false;
-    resized = 0;
+    if (!caught.resized) return false;
+    caught.resized = 0;
     return true;
 }
 
@@ -143,17 +174,26 @@ void drain_signal_wake() {
     }
 }
 
-void install_crash_handlers(void (*restore)()) {
+void install_crash_handlers(void (*restore)(void*), void* context) {
+    int free_slot = -1;
     bool known = false;
-    for (int i = 0; i < crash_restore_count; ++i) known = known || crash_restores[i] == restore;
-    if (!known && crash_restore_count < max_crash_restores) {
-        crash_restores[crash_restore_count] = restore;
-        crash_restore_count = crash_restore_count + 1;  // the entry is in place before it counts
+    for (int i = 0; i < crash.count; ++i) {
+        const CrashRestores::Entry& entry = crash.entries[i];
+        known = known || (entry.restore == restore && entry.context == context);
+        if (!entry.restore && free_slot < 0) free_slot = i;
+    }
+    if (!known && free_slot >= 0) {
+        // The context is in place before the restore that uses it.
+        crash.entries[free_slot].context = context;
+        crash.entries[free_slot].restore = restore;
+    } else if (!known && crash.count < CrashRestores::most) {
+        crash.entries[crash.count] = {restore, context};
+        crash.count = crash.count + 1;  // the entry is in place before it counts
     }
     // Once only: a second time would chain the handler to itself.
-    if (crash_handlers_installed) return;
-    crash_handlers_installed = true;
-    for (std::size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i) {
+    if (crash.installed) return;
+    crash.installed = true;
+    for (std::size_t i = 0; i < crash_signal_count; ++i) {
         // An ignored SIGQUIT must not take the terminal away from a program
         // that goes on running.
         if (ignored(crash_signals[i])) continue;
@@ -161,8 +201,14 @@ void install_crash_handlers(void (*restore)()) {
         action.sa_sigaction = on_crash;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_RESETHAND;
-        sigaction(crash_signals[i], &action, &previous_crash_action[i]);
+        sigaction(crash_signals[i], &action, &crash.previous[i]);
     }
+}
+
+void forget_crash_restore(void (*restore)(void*), void* context) {
+    for (int i = 0; i < crash.count; ++i)
+        if (crash.entries[i].restore == restore && crash.entries[i].context == context)
+            crash.entries[i].restore = nullptr;  // the slot stays, and is not run
 }
 
 }  // namespace host

@@ -12,6 +12,10 @@ namespace host {
 
 // Short, so that Esc alone is not mistaken for the start of a key's sequence.
 inline constexpr int escape_delay_ms = 25;
+// How often a run in the background (continued after a stop from outside)
+// looks whether the shell has given it the terminal again: `fg` sends no
+// signal to a job that runs.
+inline constexpr int away_check_ms = 100;
 // How often the menu's wait for a key looks at the clock: reading it now
 // and then keeps what a stop of the process takes out of the program's
 // time to the stop itself.

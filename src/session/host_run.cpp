@@ -21,7 +21,6 @@
 #include "process/signals.h"
 #include "process/timing.h"
 #include "session/job_progress.h"
-#include "terminal/terminal.h"
 
 namespace host {
 
@@ -48,8 +47,11 @@ int usage_error(const std::string& message) {
     return exit_usage;
 }
 
-HostRun::HostRun(const Options& options)
+HostRun::HostRun(const Options& options, OperatorTerminal& terminal, ProcessSignals& signals, DryRun* dry_run)
     : options_(options),
+      terminal_(terminal),
+      signals_(signals),
+      dry_run_obj_(dry_run),
       drawing_(options.svg),
       reports_([this](const std::string& message) { tell_operator(message); }, options.headless,
                [this] { return line_.line && line_.line->gone(); }),
@@ -65,12 +67,12 @@ int HostRun::run() {
     set_up_machine();
     pc::MachineScope scope(machine_);
     std::string error;
-    if (!options_.headless && !terminal_open(error)) {
+    if (!options_.headless && !terminal_.open(error)) {
         line_.line->close();
         return usage_error(error);
     }
     if (error = open_outputs(); !error.empty()) {
-        terminal_close();
+        terminal_.close();
         line_.line->close();
         return usage_error(error);
     }
@@ -127,7 +129,7 @@ void HostRun::wait_for_keys(KeyBytes& keys) {
         throw pc::Halt{exit_keys_ran_out};
     }
     for (;;) {
-        switch (terminal_wait_keys(keys, key_wait_ms())) {
+        switch (terminal_.wait_keys(keys, key_wait_ms())) {
             case KeyWait::keys:
                 return;
             case KeyWait::hangup:
@@ -158,7 +160,7 @@ void HostRun::between_frames() {
 }
 
 void HostRun::stop_if_signalled() {
-    if (const int sig = pending_stop_signal(); sig != 0) stop_for_signal(sig);
+    if (const int sig = signals_.pending_stop(); sig != 0) stop_for_signal(sig);
 }
 
 void HostRun::stop_for_signal(int sig) {
@@ -179,9 +181,9 @@ void HostRun::stop_for_signal(int sig) {
 
 void HostRun::take_command_keys() {
     if (machine_.commands_running == 0) return;
-    if (terminal_active()) {
+    if (terminal_.active()) {
         KeyBytes typed;
-        if (terminal_wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);
+        if (terminal_.wait_keys(typed, 0) == KeyWait::hangup) stop_for_signal(SIGHUP);
         keyboard_.add_typed(typed);
     }
     // An Esc while the command runs ends nothing: only a paused one ends.
@@ -206,9 +208,9 @@ std::uint8_t HostRun::take_timed_key() {
 std::uint8_t HostRun::next_hold_key(int timeout_ms) {
     if (const std::uint8_t key = keyboard_.take_hold_key()) return key;
     if (const std::uint8_t key = take_timed_key()) return key;
-    if (!terminal_active()) return 0;
+    if (!terminal_.active()) return 0;
     KeyBytes typed;
-    if (terminal_wait_keys(typed, timeout_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
+    if (terminal_.wait_keys(typed, timeout_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
     keyboard_.add_typed(typed);
     return keyboard_.take_hold_key();
 }
@@ -307,11 +309,11 @@ void HostRun::look_for_device(const LostFrame& lost, bool& back) {
     if (back) hold_->set_reason(back_notice(lost));
     // Without a terminal the hold does not wait for keys: it waits here for
     // the next try, or for a signal.
-    if (!back && !terminal_active()) {
+    if (!back && !terminal_.active()) {
         pc::Clock& inner = line_.clock->inner();
         const std::uint64_t wait_us = next_reopen_us_ - std::min(next_reopen_us_, monotonic_us());
-        inner.wait_until(inner.now_us() + wait_us, signal_wake_fd(), POLLIN);
-        drain_signal_wake();
+        inner.wait_until(inner.now_us() + wait_us, signals_.wake_fd(), POLLIN);
+        signals_.drain_wake();
     }
 }
 
@@ -361,7 +363,7 @@ void HostRun::tell_headless(const std::string& message) {
 
 std::string HostRun::start_refusal() const {
     if (std::string error = current_folder_refusal(); !error.empty()) return error;
-    if (std::string error; !options_.headless && !terminal_available(error)) return error;
+    if (std::string error; !options_.headless && !terminal_.available(error)) return error;
     pc::DosDrives drives;
     set_up_drives(drives, options_);
     if (std::string error = output_clash(options_, drives); !error.empty()) return error;
@@ -376,7 +378,7 @@ std::string HostRun::open_line() {
     auto on_gone = [this] {
         if (TraceFile* trace = files_.trace()) trace->note(now_tick(), "serial device gone");
     };
-    if (std::string error = open_run_line(options_, sim_settings_, on_gone, line_); !error.empty())
+    if (std::string error = open_run_line(options_, sim_settings_, signals_, on_gone, line_); !error.empty())
         return error;
     HoldHost hold_host;
     hold_host.take_signals = [this] { stop_if_signalled(); };
@@ -423,14 +425,15 @@ void HostRun::set_up_machine() {
     }
     // While the job runs, a dry run of it (only worth its CPU when a
     // terminal shows the result) tells the job's total and time.
-    if (!options_.headless) {
+    if (!options_.headless && dry_run_obj_) {
         // The picture's model hears of a job before the dry run forks for
         // it, so that the child starts from a cleared picture too.
         if (!options_.no_view) {
-            view_.emplace(cell_font_for(std::getenv("TERM") ? std::getenv("TERM") : ""));
+            view_.emplace(cell_font_for(std::getenv("TERM") ? std::getenv("TERM") : ""), terminal_,
+                          dry_run_obj_);
             behind_status_.add(&view_->observer());
         }
-        dry_run_.emplace(machine_, sim_settings_);
+        dry_run_.emplace(*dry_run_obj_, machine_, sim_settings_);
         behind_status_.add(&*dry_run_);
     }
 }
@@ -442,10 +445,10 @@ int HostRun::run_program() {
     try {
         return console::main_program();
     } catch (const pc::Halt& halt) {
-        if (in_dry_run()) abandon_dry_run();
+        if (dry_run_obj_ && dry_run_obj_->in_child()) abandon_dry_run();
         return halt.exit_code;
     } catch (const std::exception& e) {
-        if (in_dry_run()) abandon_dry_run();
+        if (dry_run_obj_ && dry_run_obj_->in_child()) abandon_dry_run();
         send_stop_frame(*line_.line, *line_.clock, &feed_);
         tell_operator(std::string("stopped after an internal error: ") + e.what());
         return exit_failure;
@@ -454,7 +457,7 @@ int HostRun::run_program() {
 
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void HostRun::finish() {
-    stop_dry_run();
+    if (dry_run_obj_) dry_run_obj_->stop();
     if (std::string error = files_.write_screen(machine_.screen); !error.empty()) output_failed(error);
     // Unless the last command left it as it is, the drawing is written once
     // more; a stream (a FIFO) takes its one drawing now.
@@ -463,7 +466,7 @@ void HostRun::finish() {
     if (std::string error = files_.finish_trace(); !error.empty()) output_failed(error);
     check_outputs(false);
     line_.line->close();
-    terminal_close();
+    terminal_.close();
     // What the status row showed is gone with the terminal: say it again.
     if (!options_.headless)
         for (const std::string& message : told_) std::cerr << "plotter: " << message << '\n';
@@ -510,9 +513,9 @@ void HostRun::check_outputs(bool flush) {
 }
 
 void HostRun::draw_terminal(bool about_to_wait) {
-    if (!terminal_active()) return;
+    if (!terminal_.active()) return;
     std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
-                                     job_progress(status_.counts(), now_tick()));
+                                     job_progress(status_.counts(), now_tick(), dry_run_obj_));
     // A hold's notice comes first, on the status row and on the overlay of a
     // terminal without a row to spare.
     std::string alert = alert_;
@@ -521,8 +524,8 @@ void HostRun::draw_terminal(bool about_to_wait) {
         alert = alert.empty() ? notice : notice + " | " + alert;
         about_to_wait = true;
     }
-    terminal_draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
-                  alert);
+    terminal_.draw(machine_.screen, throttled_status(status_shown_, status, monotonic_us(), about_to_wait),
+                   alert);
     // The strokes still to come go into the SVG as soon as they are known.
     if (std::string error; view_ && view_->draw(view_now_ms()) && line_.sim && !write_drawing(false, error))
         output_failed(error);

@@ -27,6 +27,7 @@
 #include "outputs/run_files.h"
 #include "pc/machine.h"
 #include "picture/run_view.h"
+#include "process/signals.h"
 #include "session/link_fan_out.h"
 #include "session/link_status.h"
 #include "session/pen_watch.h"
@@ -38,12 +39,13 @@
 #include "sim/controller.h"
 #include "terminal/host_keyboard.h"
 #include "terminal/keys.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
 class HostRun {
 public:
-    explicit HostRun(const Options& options);
+    HostRun(const Options& options, OperatorTerminal& terminal, ProcessSignals& signals, DryRun* dry_run);
     HostRun(const HostRun&) = delete;
     HostRun& operator=(const HostRun&) = delete;
 
@@ -135,6 +137,9 @@ private:
     void check_outputs(bool flush);
 
     Options options_;
+    OperatorTerminal& terminal_;
+    ProcessSignals& signals_;
+    DryRun* dry_run_obj_;
     sim::Settings sim_settings_;  // the simulated plotter's, and the dry run's
     RunLine line_;
     RunFiles files_;

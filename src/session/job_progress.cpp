@@ -5,12 +5,12 @@
 
 namespace host {
 
-std::optional<JobProgress> job_progress(const LinkCounts& c, std::uint32_t now_tick) {
+std::optional<JobProgress> job_progress(const LinkCounts& c, std::uint32_t now_tick, DryRun* dry_run) {
     if (!c.job_running) return std::nullopt;
     JobProgress progress;
     progress.frames = c.frames - c.job_first_frame;
-    if (poll_dry_run() != DryRunState::done) return progress;
-    const JobEstimate& estimate = dry_run_estimate();
+    if (!dry_run || dry_run->poll() != DryRunState::done) return progress;
+    const JobEstimate& estimate = dry_run->estimate();
     JobPace pace;
     pace.frames = progress.frames;
     pace.last_frame_tick = progress.frames == 0 ? 0 : c.last_frame_tick - c.job_start_tick;

@@ -10,7 +10,9 @@
 
 namespace host {
 
-// Nothing while no job runs. Looks at the dry run without waiting for it.
-std::optional<JobProgress> job_progress(const LinkCounts& counts, std::uint32_t now_tick);
+class DryRun;
+
+// Nothing while no job runs. Looks at the dry run (if any) without waiting for it.
+std::optional<JobProgress> job_progress(const LinkCounts& counts, std::uint32_t now_tick, DryRun* dry_run);
 
 }  // namespace host

@@ -3,18 +3,18 @@
 #include "line/real_clock.h"
 #include "line/serial_device.h"
 #include "pc/virtual_clock.h"
-#include "process/signals.h"
 
 namespace host {
 
-std::string open_run_line(const Options& o, const sim::Settings& settings, std::function<void()> on_gone,
-                          RunLine& run) {
+std::string open_run_line(const Options& o, const sim::Settings& settings, ProcessSignals& signals,
+                          std::function<void()> on_gone, RunLine& run) {
     std::unique_ptr<pc::Clock> machine_clock;
     if (o.simulate && o.fast)
         machine_clock = std::make_unique<pc::VirtualClock>();
     else
         machine_clock = std::make_unique<RealClock>();
-    run.clock = std::make_unique<HeldClock>(std::move(machine_clock), continue_count);
+    run.clock =
+        std::make_unique<HeldClock>(std::move(machine_clock), [&signals] { return signals.continues(); });
     if (o.simulate) {
         auto line = std::make_unique<SimLine>(*run.clock, settings);
         run.sim = line.get();

@@ -12,6 +12,7 @@
 #include "line/serial_device.h"
 #include "line/sim_line.h"
 #include "pc/clock.h"
+#include "process/signals.h"
 #include "settings/options.h"
 #include "sim/controller.h"
 
@@ -29,7 +30,7 @@ struct RunLine {
 // Opens the line; `settings` are the simulated plotter's. `on_gone` is told
 // each time the serial device goes away under the program. A one-line reason
 // when the device cannot be opened, else empty.
-std::string open_run_line(const Options& options, const sim::Settings& settings,
+std::string open_run_line(const Options& options, const sim::Settings& settings, ProcessSignals& signals,
                           std::function<void()> on_gone, RunLine& run_line);
 
 }  // namespace host

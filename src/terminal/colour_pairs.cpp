@@ -4,26 +4,18 @@
 
 namespace host {
 
-namespace {
-
-// The pair of each foreground and background, -1 until made.
-short pairs[16][16];
-short next_pair = 1;
-
-}  // namespace
-
-void reset_colour_pairs() {
-    for (auto& by_background : pairs)
+void ColourPairs::reset() {
+    for (auto& by_background : pairs_)
         for (short& pair : by_background) pair = -1;
-    next_pair = 1;
+    next_ = 1;
 }
 
-short colour_pair(short foreground, short background) {
+short ColourPairs::pair(short foreground, short background) {
     if (foreground < 0 || background < 0 || foreground > 15 || background > 15) return 0;
-    short& pair = pairs[foreground][background];
+    short& pair = pairs_[foreground][background];
     if (pair >= 0) return pair;
-    if (next_pair >= COLOR_PAIRS || init_pair(next_pair, foreground, background) == ERR) return 0;
-    pair = next_pair++;
+    if (next_ >= COLOR_PAIRS || init_pair(next_, foreground, background) == ERR) return 0;
+    pair = next_++;
     return pair;
 }
 

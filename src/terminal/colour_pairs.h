@@ -6,12 +6,21 @@
 
 namespace host {
 
-// Forgets every pair made: for a terminal just opened.
-void reset_colour_pairs();
+class ColourPairs {
+public:
+    ColourPairs() { reset(); }
 
-// The pair of a curses foreground and background (0-15 each), made if it
-// is new; 0 (the terminal's default colours) for a colour of -1 or once the
-// terminal has no pair left.
-short colour_pair(short foreground, short background);
+    // Forgets every pair made: for a terminal just opened.
+    void reset();
+
+    // The pair of a curses foreground and background (0-15 each), made if it
+    // is new; 0 (the terminal's default colours) for a colour of -1 or once the
+    // terminal has no pair left.
+    short pair(short foreground, short background);
+
+private:
+    short pairs_[16][16];  // -1 until made
+    short next_ = 1;
+};
 
 }  // namespace host

@@ -4,44 +4,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pc/text_screen.h"
-#include "terminal/keys.h"
-#include "terminal/terminal_colours.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
-// Whether standard input and output are a terminal the front end can use
-// (one with cursor addressing, in a locale that can show line-drawing
-// characters); if not, sets `error` to a one-line reason.
-bool terminal_available(std::string& error);
+// The terminal on standard input and output, through ncursesw. One at a
+// time: it takes the process's stop and crash signals for itself while open.
+class NcursesTerminal final : public OperatorTerminal {
+public:
+    NcursesTerminal();
+    ~NcursesTerminal() override;
+    NcursesTerminal(const NcursesTerminal&) = delete;
+    NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-// Takes over the terminal on standard input and output. On failure returns
-// false and sets `error` to a one-line reason; the terminal is untouched.
-bool terminal_open(std::string& error);
-// Gives the terminal back in the state it was found in; safe to call twice.
-void terminal_close();
-bool terminal_active();
-// The colour mode the screen is drawn in (none before the terminal opens).
-ColourMode terminal_colour_mode();
-// How many times the terminal has been cleared for a new size, so that what
-// else is drawn on it knows to draw itself again.
-std::uint64_t terminal_resizes();
-// Forgets the terminal without a byte to it: for a forked child, whose
-// parent still owns the terminal.
-void terminal_abandon();
+    // One with cursor addressing, in a locale that can show line-drawing
+    // characters.
+    bool available(std::string& error) override;
+    bool open(std::string& error) override;
+    void close() override;
+    bool active() const override;
+    void abandon() override;
+    void draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) override;
+    KeyWait wait_keys(KeyBytes& keys, int timeout_ms) override;
+    ColourMode colour_mode() const override;
+    std::uint64_t resizes() const override;
+    short colour_pair(short foreground, short background) override;
 
-// Draws the cells, cursor and status row that changed since the last call.
-// `status` shows under the screen when the terminal has a row to spare, and
-// in the terminal's title when it has not; `alert` shows even then.
-void terminal_draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert);
+    struct State;
 
-enum class KeyWait { keys, woken, hangup };
-// Sleeps until keys come (appended to `keys`), a caught signal arrives or
-// `timeout_ms` (unless -1) has passed (woken), or the terminal goes away
-// (hangup). A timeout of 0 only takes what has been typed.
-KeyWait terminal_wait_keys(KeyBytes& keys, int timeout_ms = -1);
+private:
+    std::unique_ptr<State> state_;
+};
 
 // The status row for a terminal of `rows` x `cols`: a note when the screen
 // does not fit, then the status (if there is a row for it) or the alert.

@@ -59,7 +59,7 @@ protected:
         plotter::uart_open();
     }
     void TearDown() override {
-        host::stop_dry_run();
+        dry_run.stop();
         if (old_tmpdir.empty())
             ::unsetenv("TMPDIR");
         else
@@ -67,15 +67,16 @@ protected:
     }
 
     // Waits (a bounded while) for the dry run to report.
-    static host::DryRunState outcome() {
+    host::DryRunState outcome() {
         for (int waited = 0; waited < 20'000; waited += 5) {
-            if (host::poll_dry_run() != host::DryRunState::running) break;
+            if (dry_run.poll() != host::DryRunState::running) break;
             ::poll(nullptr, 0, 5);
         }
-        return host::poll_dry_run();
+        return dry_run.poll();
     }
 
     test::TestMachine tm;
+    host::ForkedDryRun dry_run;
     sim::Settings settings{.step_rate = 400};
     host::SimLine line{tm.clock, settings};
     FrameTicks frame_ticks;
@@ -97,17 +98,17 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
     fs::create_directory(job_folder);
     job_hook.on_job = [&](std::uint32_t, bool running) {
         if (running) {
-            host::start_dry_run(tm.machine, settings);
+            dry_run.start(tm.machine, settings);
             // Only the job itself writes here from now on; a dry run that
             // kept the folder it was forked with would write into tm.dir.
             tm.machine.drives.set_current(job_folder);
             return;
         }
         reported = outcome();
-        estimate = host::dry_run_estimate();
-        plan = host::take_dry_run_plan();
-        plan_again = host::take_dry_run_plan();
-        host::stop_dry_run();
+        estimate = dry_run.estimate();
+        plan = dry_run.take_plan();
+        plan_again = dry_run.take_plan();
+        dry_run.stop();
     };
     board::plot_job();
 
@@ -135,12 +136,12 @@ TEST_F(DryRun, ReportsTheJobsFramesAndTimesExactlyAndWritesItsLogsElsewhere) {
 
 TEST_F(DryRun, CutShortItLeavesNoChildAndNoFolder) {
     // The job ends before the dry run has reported.
-    host::DryRunLauncher launcher(tm.machine, settings);
+    host::DryRunLauncher launcher(dry_run, tm.machine, settings);
     behind_status.add(&launcher);
     status.job(0, true);
-    EXPECT_EQ(host::poll_dry_run(), host::DryRunState::running);
+    EXPECT_EQ(dry_run.poll(), host::DryRunState::running);
     status.job(0, false);
-    EXPECT_EQ(host::poll_dry_run(), host::DryRunState::none);
+    EXPECT_EQ(dry_run.poll(), host::DryRunState::none);
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);  // no child left, not even a zombie
     EXPECT_TRUE(fs::is_empty(scratch_root));
 }
