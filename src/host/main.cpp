@@ -1,5 +1,5 @@
 // The plotter program on a Linux host: reads the host's options and runs
-// the program once on this host (see host_run.h); the exit status is the run's.
+// the program once on this host (see session/session.h); the exit status is the run's.
 #include <langinfo.h>
 
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include "dryrun/dry_run.h"
 #include "line/serial_ports.h"
 #include "process/signals.h"
-#include "session/host_run.h"
+#include "session/session.h"
 #include "settings/options.h"
 #include "terminal/terminal.h"
 
@@ -49,7 +49,7 @@ void choose_locale() {
 int main(int argc, char** argv) {
     choose_locale();
     const host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) return host::usage_error(parsed.error);
+    if (!parsed.error.empty()) return host::usage_error(std::cerr, parsed.error);
     if (parsed.options.help) {
         host::print_help(std::cout);
         return output_written();
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     host::install_signal_handlers();
     host::NcursesTerminal terminal;
     host::CaughtSignals signals;
+    host::MonotonicTime time;
     host::ForkedDryRun dry_run(&terminal);
-    host::HostRun run(parsed.options, terminal, signals, &dry_run);
-    return run.run();
+    host::Session session(parsed.options, {terminal, signals, time, std::cerr, &dry_run});
+    return session.run();
 }

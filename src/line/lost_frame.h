@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "line/device_line.h"
 #include "line/frame_in_flight.h"
-#include "line/serial_device.h"
 
 namespace host {
 

@@ -184,12 +184,6 @@ int open_checked(const std::string& real, const std::string& path, std::string& 
 
 }  // namespace
 
-std::string not_coming_back_text(const std::string& path) {
-    return "serial device " + path +
-           " is a pseudo-terminal named by its number, which the next new terminal takes: it is not opened "
-           "again (a link to it is)";
-}
-
 std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, pc::Clock& clock,
                                                  std::string& error) {
     std::unique_ptr<SerialDevice> device(new SerialDevice(path, clock));

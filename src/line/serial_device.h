@@ -12,32 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "line/host_line.h"
+#include "line/device_line.h"
 #include "line/serial_lock.h"
 #include "pc/clock.h"
 
 namespace host {
 
-// Where the device stands: open, gone under the program (its reads or writes
-// failed, it hung up, or its node went), or open again once the same path
-// leads to a device again, until the host takes it up as present.
-enum class Presence { present, gone, back };
-
-// What the device knew of the bytes it had been given when it went: those
-// that never reached the kernel (refused by a write that found the device
-// gone, or held back while the kernel had no room), and whether the kernel's
-// output queue had been seen empty after the last byte it took, so that
-// every byte written had left the machine.
-struct Departure {
-    std::size_t unsent = 0;
-    bool queue_drained = true;
-    bool all_left() const { return unsent == 0 && queue_drained; }
-};
-
-// Why a device named so is not opened again once it has gone.
-std::string not_coming_back_text(const std::string& path);
-
-class SerialDevice : public HostLine {
+class SerialDevice final : public DeviceLine {
 public:
     // Opens and claims the device in raw mode: the lock file, an advisory
     // lock and TIOCEXCL, so that no other program, root's included, shares
@@ -47,36 +28,24 @@ public:
     static std::unique_ptr<SerialDevice> open(const std::string& path, pc::Clock& clock, std::string& error);
     ~SerialDevice() override;
 
-    // Called once each time the device goes away under the program.
-    std::function<void()> on_gone;
-
-    Presence presence() const { return presence_; }
-    // The device node the path led to when it was last opened ("/dev/ttyUSB1").
-    const std::string& node_path() const { return node_path_; }
-    // What was under way when the device went; meaningful once it is gone.
-    const Departure& departure() const { return departure_; }
-    // Once gone: resolves the path again (a by-id link may lead to a new
-    // node now), opens and claims what it leads to as open() does, and
-    // gives it the line settings the UART last set. True when the line is
-    // back; else `error` says why not (for a device not there yet, the
-    // open's own reason).
-    bool reopen(std::string& error);
-    // Whether reopen() may ever succeed: not for a pseudo-terminal named by
-    // its own number, which the next new terminal takes (a link to one, as
-    // plotter-sim --link makes, is followed again).
-    bool comes_back() const { return comes_back_; }
-    // The host has taken the line up again: back becomes present.
-    void take_up() {
+    Presence presence() const override { return presence_; }
+    const std::string& node_path() const override { return node_path_; }
+    const Departure& departure() const override { return departure_; }
+    // Resolves the path again (a by-id link may lead to a new node now) and
+    // opens and claims what it leads to as open() does; for a device not
+    // there yet, `error` is the open's own reason.
+    bool reopen(std::string& error) override;
+    // Not for a pseudo-terminal named by its own number, which the next new
+    // terminal takes (a link to one, as plotter-sim --link makes, is
+    // followed again).
+    bool comes_back() const override { return comes_back_; }
+    void take_up() override {
         if (presence_ == Presence::back) presence_ = Presence::present;
     }
-    // Puts `byte` in front of the program as if the line had received it:
-    // the answer to a frame that left whole before the device went, which
-    // the device took with it.
-    void take_as_received(std::uint8_t byte);
+    void take_as_received(std::uint8_t byte) override;
     // Looks whether the device node the line was opened on is still there
-    // (at most a few times a second unless `now`; cheap otherwise), and
-    // marks the line gone when it is not.
-    void check_node(bool now = false);
+    // (cheap when not `now`).
+    void check_node(bool now = false) override;
 
     void configure(const pc::LineSettings& settings) override;
     bool rx_ready() override;
@@ -92,7 +61,6 @@ public:
 
     std::string name() const override { return path_; }
     void close() override;
-    bool gone() const override { return presence_ == Presence::gone; }
 
 private:
     SerialDevice(std::string path, pc::Clock& clock);

@@ -10,4 +10,18 @@ namespace host {
 std::uint64_t monotonic_ns();
 inline std::uint64_t monotonic_us() { return monotonic_ns() / 1000; }
 
+// The host's own time, for what a run paces by the wall rather than by the
+// program's clock (the status row, the picture, the drawing's writes, the
+// tries to reopen a device): the monotonic clock, or a test's virtual one.
+class HostTime {
+public:
+    virtual ~HostTime() = default;
+    virtual std::uint64_t now_us() = 0;
+};
+
+class MonotonicTime final : public HostTime {
+public:
+    std::uint64_t now_us() override { return monotonic_us(); }
+};
+
 }  // namespace host

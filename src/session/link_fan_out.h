@@ -29,6 +29,9 @@ public:
     void frame_given_up(std::uint32_t tick) override;
     void message(std::uint32_t tick, const char* text) override;
 
+protected:
+    void clear() { observers_.clear(); }
+
 private:
     struct Observer {
         pc::LinkObserver* events;

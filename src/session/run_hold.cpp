@@ -7,43 +7,52 @@ namespace host {
 
 namespace {
 
-// Puts the clock and the hold back however the hold ends (a signal ends
-// the run from inside it).
+// Puts the clock and the run's state back however the hold ends (a signal
+// ends the run from inside it).
 struct HoldScope {
-    HoldScope(HeldClock& clock, bool& holding) : clock(clock), holding(holding) {
+    HoldScope(HeldClock& clock, RunState& state) : clock(clock), state(state), before(state) {
         clock.hold();
-        holding = true;
+        state = RunState::held;
     }
     ~HoldScope() {
-        holding = false;
+        state = before;
         clock.release();
     }
     HeldClock& clock;
-    bool& holding;
+    RunState& state;
+    const RunState before;
 };
 
 }  // namespace
 
 HoldEnd RunHold::hold(const std::string& reason, const std::function<void()>& each_turn) {
     reason_ = reason;
-    can_continue_ = true;
-    go_on_ = false;
-    HoldScope scope(clock_, holding_);
+    HoldScope scope(clock_, state_);
     for (;;) {
         if (host_.take_signals) host_.take_signals();
         if (each_turn) each_turn();
-        if (go_on_) return HoldEnd::resume;
+        if (state_ == RunState::going_on) return HoldEnd::resume;
         if (host_.draw) host_.draw();
         const std::uint8_t key = host_.next_key ? host_.next_key(hold_turn_ms) : 0;
         if (key == hold_end_key) return HoldEnd::abort;
-        if (key == hold_continue_key && can_continue_) return HoldEnd::resume;
-        if (key == 0 && can_continue_ && host_.nobody_to_answer) host_.nobody_to_answer();
+        if (key == hold_continue_key && can_continue()) return HoldEnd::resume;
+        if (key == 0 && can_continue() && host_.nobody_to_answer) host_.nobody_to_answer();
     }
 }
 
+void RunHold::set_can_continue(bool can) {
+    if (state_ == RunState::held || state_ == RunState::held_waiting)
+        state_ = can ? RunState::held : RunState::held_waiting;
+}
+
+void RunHold::go_on() {
+    if (holding()) state_ = RunState::going_on;
+}
+
 std::string RunHold::notice() const {
-    if (!holding_) return {};
-    return reason_ + (can_continue_ ? " — Space continues, Esc ends the command" : " — Esc ends the command");
+    if (!holding()) return {};
+    return reason_ +
+           (can_continue() ? " — Space continues, Esc ends the command" : " — Esc ends the command");
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "line/held_clock.h"
+#include "session/run_state.h"
 
 namespace host {
 
@@ -32,9 +33,12 @@ struct HoldHost {
     std::function<void()> nobody_to_answer;
 };
 
+// The hold keeps its state in the run's: held, held_waiting or going_on
+// while it lasts, and what it was before once it ends.
 class RunHold {
 public:
-    RunHold(HeldClock& clock, HoldHost host) : clock_(clock), host_(std::move(host)) {}
+    RunHold(HeldClock& clock, RunState& state, HoldHost host)
+        : clock_(clock), state_(state), host_(std::move(host)) {}
 
     // Holds the run until the operator continues or ends the command.
     // `reason` says why ("paused"). `each_turn`, if given, runs about once a
@@ -42,25 +46,23 @@ public:
     // the reason and whether Space may continue yet.
     HoldEnd hold(const std::string& reason, const std::function<void()>& each_turn = {});
 
-    bool holding() const { return holding_; }
+    bool holding() const { return held(state_); }
     void set_reason(const std::string& reason) { reason_ = reason; }
     // While false, Space does nothing and the notice offers only Esc; the
     // hold waits on something other than the operator (a device to come
     // back), so a headless run is not ended for want of a key meanwhile.
-    void set_can_continue(bool can) { can_continue_ = can; }
-    bool can_continue() const { return can_continue_; }
+    void set_can_continue(bool can);
+    bool can_continue() const { return state_ == RunState::held || state_ == RunState::going_on; }
     // From `each_turn`: the hold ends as on a Space, without one.
-    void go_on() { go_on_ = true; }
+    void go_on();
     // What the operator is shown while held:
     // "paused — Space continues, Esc ends the command". Empty when not held.
     std::string notice() const;
 
 private:
     HeldClock& clock_;
+    RunState& state_;
     HoldHost host_;
-    bool holding_ = false;
-    bool can_continue_ = true;
-    bool go_on_ = false;
     std::string reason_;
 };
 

@@ -7,7 +7,7 @@
 namespace host {
 
 std::string open_run_line(const Options& o, const sim::Settings& settings, ProcessSignals& signals,
-                          std::function<void()> on_gone, RunLine& run) {
+                          RunLine& run) {
     std::unique_ptr<pc::Clock> machine_clock;
     if (o.simulate && o.fast)
         machine_clock = std::make_unique<pc::VirtualClock>();
@@ -24,7 +24,6 @@ std::string open_run_line(const Options& o, const sim::Settings& settings, Proce
     std::string error;
     auto device = SerialDevice::open(o.serial, *run.clock, error);
     if (!device) return error;
-    device->on_gone = std::move(on_gone);
     run.device = device.get();
     run.line = std::move(device);
     return {};

@@ -3,13 +3,12 @@
 // the real clock or (--fast) on virtual time.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "line/device_line.h"
 #include "line/held_clock.h"
 #include "line/host_line.h"
-#include "line/serial_device.h"
 #include "line/sim_line.h"
 #include "pc/clock.h"
 #include "process/signals.h"
@@ -23,14 +22,14 @@ struct RunLine {
     // goes by it too.
     std::unique_ptr<HeldClock> clock;
     std::unique_ptr<HostLine> line;
-    SimLine* sim = nullptr;          // the line, when it is the simulated plotter
-    SerialDevice* device = nullptr;  // the line, when it is a serial device
+    SimLine* sim = nullptr;        // the line, when it is the simulated plotter
+    DeviceLine* device = nullptr;  // the line, when it is a serial device
 };
 
-// Opens the line; `settings` are the simulated plotter's. `on_gone` is told
-// each time the serial device goes away under the program. A one-line reason
-// when the device cannot be opened, else empty.
+// Opens the line; `settings` are the simulated plotter's, `signals` tell the
+// clock of the process's stops. A one-line reason when the device cannot be
+// opened, else empty.
 std::string open_run_line(const Options& options, const sim::Settings& settings, ProcessSignals& signals,
-                          std::function<void()> on_gone, RunLine& run_line);
+                          RunLine& run_line);
 
 }  // namespace host

@@ -12,9 +12,10 @@ namespace {
 
 // A key the PC delivers as one byte, or as 0 and a scan code (`extended`).
 // `curses_code` is what ncurses reports for it, 0 when it arrives as a plain
-// character.
+// character. The name is held in the table itself, which so needs no
+// pointer to be set up when the program loads.
 struct NamedKey {
-    const char* name;
+    char name[10];
     int curses_code;
     std::uint8_t byte;
     bool extended;

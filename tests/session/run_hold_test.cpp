@@ -16,22 +16,24 @@ namespace {
 struct Fixture {
     pc::VirtualClock* raw = new pc::VirtualClock;  // owned by the held clock
     host::HeldClock clock{std::unique_ptr<pc::Clock>(raw), nullptr};
+    host::RunState state = host::RunState::command;
     std::deque<std::uint8_t> keys;  // one a turn, 0 for none
     std::vector<std::string> notices;
     int unanswered = 0;
-    host::RunHold hold{clock, host::HoldHost{
-                                  .take_signals = nullptr,
-                                  .draw = [this] { notices.push_back(hold.notice()); },
-                                  .next_key =
-                                      [this](int timeout_ms) {
-                                          raw->advance_us(static_cast<std::uint64_t>(timeout_ms) * 1000);
-                                          if (keys.empty()) return std::uint8_t{0};
-                                          const std::uint8_t key = keys.front();
-                                          keys.pop_front();
-                                          return key;
-                                      },
-                                  .nobody_to_answer = [this] { ++unanswered; },
-                              }};
+    host::RunHold hold{clock, state,
+                       host::HoldHost{
+                           .take_signals = nullptr,
+                           .draw = [this] { notices.push_back(hold.notice()); },
+                           .next_key =
+                               [this](int timeout_ms) {
+                                   raw->advance_us(static_cast<std::uint64_t>(timeout_ms) * 1000);
+                                   if (keys.empty()) return std::uint8_t{0};
+                                   const std::uint8_t key = keys.front();
+                                   keys.pop_front();
+                                   return key;
+                               },
+                           .nobody_to_answer = [this] { ++unanswered; },
+                       }};
 };
 
 TEST(RunHold, EndsOnSpaceOrEscOnlyWithTheClockStandingStill) {
@@ -55,6 +57,7 @@ TEST(RunHold, EndsOnSpaceOrEscOnlyWithTheClockStandingStill) {
                   std::vector<std::string>(c.turns, "paused — Space continues, Esc ends the command"));
         EXPECT_EQ(f.clock.now_us(), 7000u);
         EXPECT_FALSE(f.hold.holding());
+        EXPECT_EQ(f.state, host::RunState::command);  // as before the hold
         EXPECT_EQ(f.hold.notice(), "");
     }
 }
@@ -110,7 +113,7 @@ TEST(RunHold, ASignalInTheHoldLeavesTheClockGoing) {
     Fixture f;
     host::HoldHost signalled;
     signalled.take_signals = [] { throw pc::Halt{143}; };
-    host::RunHold hold(f.clock, signalled);
+    host::RunHold hold(f.clock, f.state, signalled);
     EXPECT_THROW(hold.hold("paused"), pc::Halt);
     EXPECT_FALSE(f.clock.held());
     EXPECT_FALSE(hold.holding());

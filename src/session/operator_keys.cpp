@@ -1,0 +1,58 @@
+#include "session/operator_keys.h"
+
+namespace host {
+
+OperatorKeys::OperatorKeys(const KeyBytes& scripted, const std::vector<TimedKey>& timed,
+                           OperatorTerminal& terminal, const LinkStatus& status, RunState& state,
+                           std::function<void()> before_read, std::function<void(KeyBytes&)> wait_for_keys,
+                           std::function<void()> hung_up)
+    : keyboard_(scripted, std::move(before_read), std::move(wait_for_keys)),
+      timed_(timed),
+      terminal_(terminal),
+      status_(status),
+      state_(state),
+      hung_up_(std::move(hung_up)) {}
+
+void OperatorKeys::take_typed(int timeout_ms) {
+    KeyBytes typed;
+    if (terminal_.wait_keys(typed, timeout_ms) == KeyWait::hangup) hung_up_();
+    keyboard_.add_typed(typed);
+}
+
+namespace {
+
+// Whether a Space or Esc would be taken now: once a pause is asked, the
+// keys wait (a Space for the hold, to continue it).
+bool takes_keys(RunState s) { return s == RunState::command || s == RunState::ending; }
+
+}  // namespace
+
+void OperatorKeys::take_for_command() {
+    if (state_ == RunState::menu) return;
+    if (terminal_.active()) take_typed(0);
+    while (takes_keys(state_)) {
+        std::uint8_t key = keyboard_.take_hold_key();
+        if (key == 0) key = take_timed();
+        if (key == 0) return;
+        if (key == hold_continue_key)
+            state_ = state_ == RunState::ending ? RunState::ending_pause_asked : RunState::pause_asked;
+    }
+}
+
+std::uint8_t OperatorKeys::take_timed() {
+    if (next_timed_ >= timed_.size() || status_.counts().frames < timed_[next_timed_].frames) return 0;
+    const std::uint8_t key = timed_[next_timed_].key;
+    if (key == hold_continue_key && state_ == RunState::held_waiting) return 0;
+    ++next_timed_;
+    return key;
+}
+
+std::uint8_t OperatorKeys::next_for_hold(int timeout_ms) {
+    if (const std::uint8_t key = keyboard_.take_hold_key()) return key;
+    if (const std::uint8_t key = take_timed()) return key;
+    if (!terminal_.active()) return 0;
+    take_typed(timeout_ms);
+    return keyboard_.take_hold_key();
+}
+
+}  // namespace host

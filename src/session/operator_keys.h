@@ -1,0 +1,54 @@
+// The keys of a run: the keyboard the program reads (the --keys list, then
+// the terminal's keys), and the Space and Esc the host takes for itself
+// while a command runs or the run is held, typed at the terminal (taken out
+// of the type-ahead, every other key left there for the menu) or scripted
+// with a frame count ("space@57").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "session/link_status.h"
+#include "session/run_state.h"
+#include "terminal/host_keyboard.h"
+#include "terminal/keys.h"
+#include "terminal/operator_terminal.h"
+
+namespace host {
+
+class OperatorKeys {
+public:
+    // `before_read` and `wait_for_keys` as HostKeyboard takes them;
+    // `hung_up` ends the run when the terminal goes away (it must not return).
+    OperatorKeys(const KeyBytes& scripted, const std::vector<TimedKey>& timed, OperatorTerminal& terminal,
+                 const LinkStatus& status, RunState& state, std::function<void()> before_read,
+                 std::function<void(KeyBytes&)> wait_for_keys, std::function<void()> hung_up);
+
+    HostKeyboard& keyboard() { return keyboard_; }
+
+    // While a command runs: takes the keys typed since the last look into
+    // the type-ahead, and from it (or the script) the Space and Esc: a
+    // Space asks for a pause; an Esc while the command runs ends nothing.
+    void take_for_command();
+    // The next hold key for a hold, waiting up to `timeout_ms`; 0 if none.
+    std::uint8_t next_for_hold(int timeout_ms);
+
+private:
+    // The scripted timed key that is due now, taken; 0 if none. A scripted
+    // Space waits while a hold cannot be continued yet.
+    std::uint8_t take_timed();
+    // What was typed at the terminal, into the type-ahead.
+    void take_typed(int timeout_ms);
+
+    HostKeyboard keyboard_;
+    const std::vector<TimedKey>& timed_;
+    std::size_t next_timed_ = 0;
+    OperatorTerminal& terminal_;
+    const LinkStatus& status_;
+    RunState& state_;
+    std::function<void()> hung_up_;
+};
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// All the text a run gives its operator, through its channels: the status
+// row (or the terminal's title) while a terminal shows the run, the
+// standard error when headless and at the exit, and the trace. Nothing
+// else of the session writes a word for the operator.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "outputs/trace_file.h"
+#include "session/status_throttle.h"
+
+namespace host {
+
+class Report {
+public:
+    // `now_tick`: the program's tick, for the trace's lines. `redraw`: shows
+    // the newest on the terminal at once (nothing without one).
+    Report(bool headless, std::ostream& errors, std::function<std::uint32_t()> now_tick,
+           std::function<void()> redraw);
+
+    // The trace, once it is open (nullptr without --trace).
+    void set_trace(TraceFile* trace) { trace_ = trace; }
+
+    // A line of the host's own in the trace ("paused by the operator").
+    void trace(const std::string& text);
+    // Writes out what the trace holds, so that it shows a hold at once.
+    void flush_trace();
+    // On the standard error when headless; a screen shows it otherwise
+    // (the hold's notice on the status row).
+    void headless(const std::string& text);
+    // Tells the operator now (stderr when headless, else the status row or
+    // title) and keeps it for the end.
+    void tell(const std::string& text);
+    // An output that could not be written: told once, and the exit status says so.
+    void output_failed(const std::string& text);
+    bool any_output_failed() const { return output_failed_; }
+    // A line on the standard error whatever the run ("simulated run: ...").
+    void line(const std::string& text);
+    // At the exit of a run with a screen: what the status row showed is gone
+    // with the terminal, so every message told is said again.
+    void told_again();
+
+    // What the terminal shows under the screen and over it now: `status`
+    // (the link's counts) after the hold's `notice`, if any, and the newest
+    // message told. The row changes at most every status_interval_us by
+    // `now_us`, unless the caller is `about_to_wait` (for keys) or the run
+    // is held, and the newest must show now.
+    struct Shown {
+        const std::string& status;
+        std::string alert;
+    };
+    Shown status_row(const std::string& status, const std::string& notice, std::uint64_t now_us,
+                     bool about_to_wait);
+
+private:
+    bool headless_;
+    std::ostream& errors_;
+    std::function<std::uint32_t()> now_tick_;
+    std::function<void()> redraw_;
+    TraceFile* trace_ = nullptr;
+    std::string alert_;              // the newest, shown to the operator until the end
+    std::vector<std::string> told_;  // every message told, once each, oldest first
+    bool output_failed_ = false;
+    StatusThrottle shown_;
+};
+
+// Reports a bad option or an unusable device on `errors`; the exit status for it.
+int usage_error(std::ostream& errors, const std::string& message);
+
+}  // namespace host

@@ -1,0 +1,320 @@
+#include "session/session.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "base/format.h"
+#include "console/main_program.h"
+#include "line/stop_frame.h"
+#include "outputs/run_paths.h"
+#include "picture/cell_font.h"
+#include "process/timing.h"
+#include "session/job_progress.h"
+
+namespace host {
+
+namespace {
+
+// What the program may take from the heap. The largest boards need a few
+// megabytes; a board file that is one endless line (a device, say) ends
+// with the board job's "no memory" message instead of exhausting the host.
+constexpr std::size_t heap_limit_bytes = std::size_t{256} << 20;
+
+std::string statistics_line(const sim::Stats& s, std::uint64_t timeouts, std::uint64_t us) {
+    return base::format(
+        "simulated run: %llu frames (%llu bad), %llu time-outs, drawn %llu steps, travel %llu steps, "
+        "%.1f s (%u ticks)",
+        static_cast<unsigned long long>(s.frames), static_cast<unsigned long long>(s.bad_frames),
+        static_cast<unsigned long long>(timeouts), static_cast<unsigned long long>(s.drawn_length),
+        static_cast<unsigned long long>(s.travel_length), static_cast<double>(us) / 1e6, pc::ticks_at(us));
+}
+
+}  // namespace
+
+Session::Session(const Options& options, SessionWorld world)
+    : options_(options),
+      world_(std::move(world)),
+      report_(
+          options.headless, world_.errors, [this] { return now_tick(); }, [this] { draw_terminal(true); }),
+      link_reports_([this](const std::string& message) { report_.tell(message); }, options.headless,
+                    [this] { return line_.line && line_.line->gone(); }),
+      keys_(
+          options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
+          [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); }) {}
+
+// Nothing of the operator's is touched before the start has succeeded: the
+// checks come first, then the line and the terminal, and only then are the
+// output files created or emptied.
+int Session::run() {
+    if (std::string error = start_refusal(); !error.empty()) return usage_error(world_.errors, error);
+    if (std::string error = open_line(); !error.empty()) return usage_error(world_.errors, error);
+    set_up_machine();
+    pc::MachineScope scope(machine_);
+    std::string error;
+    if (!options_.headless && !world_.terminal.open(error)) {
+        line_.line->close();
+        return usage_error(world_.errors, error);
+    }
+    if (error = open_outputs(); !error.empty()) {
+        world_.terminal.close();
+        line_.line->close();
+        return usage_error(world_.errors, error);
+    }
+    const int code = run_program();
+    finish();
+    return exit_status(code);
+}
+
+// --- the hooks --------------------------------------------------------------
+
+void Session::on_idle() {
+    note_command();
+    for (SessionPart* part : parts_) part->before_turn();
+    take_turn();
+    const std::uint32_t tick = now_tick();
+    if (tick == drawn_tick_) return;
+    drawn_tick_ = tick;
+    for (SessionPart* part : parts_) part->tick();
+    draw_terminal(false);
+    for (SessionPart* part : parts_) part->after_tick();
+}
+
+void Session::on_frame_start() {
+    note_command();
+    if (ending(state_)) {
+        state_ = RunState::command;
+        end_command();
+    }
+    for (SessionPart* part : parts_) part->before_turn();
+    take_turn();
+    for (SessionPart* part : parts_) part->frame_start();
+}
+
+void Session::before_key_read() {
+    state_ = RunState::menu;  // whatever was asked of the command has ended with it
+    take_turn();
+    link_reports_.next_command();
+    for (SessionPart* part : parts_) part->command_ended();
+    draw_terminal(true);
+}
+
+// The menu's wait looks at the clock now and then, and wakes in time for
+// what a part wants done.
+int Session::key_wait_ms() {
+    int wait = menu_clock_turn_ms;
+    for (SessionPart* part : parts_)
+        if (const int due = part->wait_ms(); due >= 0 && due < wait) wait = due;
+    return wait;
+}
+
+void Session::wait_for_keys(KeyBytes& keys) {
+    if (options_.headless) {
+        line_.line->close();
+        throw pc::Halt{exit_keys_ran_out};
+    }
+    for (;;) {
+        switch (world_.terminal.wait_keys(keys, key_wait_ms())) {
+            case KeyWait::keys:
+                return;
+            case KeyWait::hangup:
+                stop_for_signal(SIGHUP);
+            case KeyWait::woken:
+                break;
+        }
+        // Reading the clock now and then keeps what a stop of the process
+        // takes out of the program's time to the stop itself.
+        line_.clock->now_us();
+        take_turn();
+        draw_terminal(true);
+    }
+}
+
+// --- between the program's frames ----------------------------------------
+
+void Session::note_command() {
+    if (state_ == RunState::menu && machine_.commands_running > 0) state_ = RunState::command;
+}
+
+// A frame half sent is let finish first, so that nothing of the host's
+// lands inside it (unless nothing can be sent any more).
+void Session::take_turn() {
+    if (feed_.mid_frame() && !line_.line->gone()) return;
+    stop_if_signalled();
+    keys_.take_for_command();
+}
+
+void Session::stop_if_signalled() {
+    if (const int sig = world_.signals.pending_stop(); sig != 0) stop_for_signal(sig);
+}
+
+void Session::stop_for_signal(int sig) {
+    report_.trace("stopped by signal " + std::to_string(sig));
+    // Only a device that went away leaves a frame half sent here: the rest
+    // of it will never come, and the stop frame must not count as its end.
+    if (feed_.mid_frame()) feed_.frame_given_up(now_tick());
+    // A signal may come while the run is held; the stop frame's bytes take
+    // their time on the wire all the same.
+    line_.clock->release_all();
+    send_stop_frame(*line_.line, *line_.clock, &feed_);
+    line_.line->close();
+    throw pc::Halt{exit_signal_base + sig};
+}
+
+// As on a signal, the plotter is stopped; the program goes back to its menu.
+void Session::end_command() {
+    report_.trace("command ended by the operator");
+    send_stop_frame(*line_.line, *line_.clock, &feed_);
+    report_.headless("command ended");
+    throw pc::CommandAborted{};
+}
+
+std::uint32_t Session::now_tick() const { return pc::ticks_at(line_.clock->now_us()); }
+
+// --- setting up, running, finishing ----------------------------------------
+
+std::string Session::start_refusal() const {
+    if (std::string error = current_folder_refusal(); !error.empty()) return error;
+    if (std::string error; !options_.headless && !world_.terminal.available(error)) return error;
+    pc::DosDrives drives;
+    set_up_drives(drives, options_);
+    if (std::string error = output_clash(options_, drives); !error.empty()) return error;
+    return RunFiles::check(options_);
+}
+
+std::string Session::open_line() {
+    if (options_.simulate) {
+        sim_settings_.step_rate = options_.step_rate;
+        sim_settings_.keep = sim::Keep::strokes;  // all the SVG needs
+    }
+    if (std::string error = world_.open_line(options_, sim_settings_, world_.signals, line_); !error.empty())
+        return error;
+    if (line_.device) line_.device->on_gone = [this] { report_.trace("serial device gone"); };
+    HoldHost hold_host;
+    hold_host.take_signals = [this] { stop_if_signalled(); };
+    hold_host.draw = [this] { draw_terminal(true); };
+    hold_host.next_key = [this](int timeout_ms) { return keys_.next_for_hold(timeout_ms); };
+    // Headless, only the script can continue; once it has nothing due, no
+    // one ever will, and the run ends as when its keys run out.
+    if (options_.headless)
+        hold_host.nobody_to_answer = [this] {
+            report_.trace("no key to end the hold");
+            line_.line->close();
+            throw pc::Halt{exit_keys_ran_out};
+        };
+    hold_.emplace(*line_.clock, state_, std::move(hold_host));
+    return {};
+}
+
+// The drawing first: written now, so that a path that cannot be written
+// shows at once, before the trace and the screen file are emptied.
+std::string Session::open_outputs() {
+    if (std::string error; drawing_ && !drawing_->write_first(error)) return error;
+    if (std::string error = files_.open(options_); !error.empty()) return error;
+    observers_.attach(LinkPipeline::Stage::trace, files_.trace());
+    report_.set_trace(files_.trace());
+    return {};
+}
+
+void Session::set_up_machine() {
+    machine_.heap.set_limit(heap_limit_bytes);
+    machine_.clock = line_.clock.get();
+    machine_.uart.attach(line_.line.get());
+    machine_.observer = &feed_;
+    machine_.keyboard = &keys_.keyboard();
+    machine_.on_idle = [this] { on_idle(); };
+    machine_.on_frame_start = [this] { on_frame_start(); };
+    machine_.on_busy = [this] { on_idle(); };
+    observers_.attach(LinkPipeline::Stage::reports, &link_reports_);
+    observers_.attach(LinkPipeline::Stage::pen, &pen_);
+    observers_.attach(LinkPipeline::Stage::in_flight, &in_flight_);
+    set_up_drives(machine_.drives, options_);
+    if (line_.sim) {
+        sim_jobs_.emplace(*line_.sim);
+        observers_.attach(LinkPipeline::Stage::sim_jobs, &*sim_jobs_);
+    }
+    // While the job runs, a dry run of it (only worth its CPU when a
+    // terminal shows the result) tells the job's total and time.
+    if (!options_.headless && world_.dry_run) {
+        dry_run_.emplace(*world_.dry_run, machine_, sim_settings_);
+        observers_.attach(LinkPipeline::Stage::dry_run, &*dry_run_);
+    }
+    set_up_parts();
+}
+
+void Session::set_up_parts() {
+    context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this});
+    if (line_.device)
+        device_.emplace(*context_, *line_.device, options_.on_reconnect, world_.terminal, world_.signals,
+                        world_.time);
+    pause_.emplace(*context_, device_ ? &*device_ : nullptr);
+    if (!options_.headless && !options_.no_view) {
+        const char* term = std::getenv("TERM");
+        picture_.emplace(cell_font_for(term ? term : ""), world_.terminal,
+                         dry_run_ ? world_.dry_run : nullptr, world_.time);
+        observers_.attach(LinkPipeline::Stage::picture, &picture_->observer());
+    }
+    if (line_.sim) {
+        drawing_.emplace(options_.svg, *line_.sim, picture_ ? &*picture_ : nullptr, status_, report_,
+                         world_.time);
+        if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
+    }
+    outputs_.emplace(files_, machine_, report_);
+    for (SessionPart* part : std::initializer_list<SessionPart*>{device_ ? &*device_ : nullptr, &*pause_,
+                                                                 picture_ ? &*picture_ : nullptr,
+                                                                 drawing_ ? &*drawing_ : nullptr, &*outputs_})
+        if (part) parts_.push_back(part);
+}
+
+// Runs the program; a failure of our own still stops the plotter. A dry
+// run's child has no business with the plotter or the terminal: whatever
+// ends its job early ends it.
+int Session::run_program() {
+    const auto in_dry_run = [this] { return world_.dry_run && world_.dry_run->in_child(); };
+    try {
+        return console::main_program();
+    } catch (const pc::Halt& halt) {
+        if (in_dry_run()) abandon_dry_run();
+        return halt.exit_code;
+    } catch (const std::exception& e) {
+        if (in_dry_run()) abandon_dry_run();
+        send_stop_frame(*line_.line, *line_.clock, &feed_);
+        report_.tell(std::string("stopped after an internal error: ") + e.what());
+        return exit_failure;
+    }
+}
+
+// Whatever way the run ended: the files, the line, the terminal, the summary.
+void Session::finish() {
+    if (world_.dry_run) world_.dry_run->stop();
+    if (std::string error = files_.write_screen(machine_.screen); !error.empty())
+        report_.output_failed(error);
+    if (drawing_) drawing_->write_last();
+    if (std::string error = files_.finish_trace(); !error.empty()) report_.output_failed(error);
+    outputs_->look(false);
+    line_.line->close();
+    world_.terminal.close();
+    if (!options_.headless) report_.told_again();
+    if (line_.sim)
+        report_.line(statistics_line(line_.sim->controller().stats(), status_.counts().timeouts,
+                                     line_.clock->now_us()));
+}
+
+int Session::exit_status(int code) const {
+    const bool ran = code == exit_success || code == exit_keys_ran_out;
+    return ran && report_.any_output_failed() ? exit_output_failed : code;
+}
+
+// --- what the operator sees --------------------------------------------------
+
+void Session::draw_terminal(bool about_to_wait) {
+    if (!world_.terminal.active()) return;
+    const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
+                                           job_progress(status_.counts(), now_tick(), world_.dry_run));
+    const Report::Shown shown = report_.status_row(status, hold_ ? hold_->notice() : std::string(),
+                                                   world_.time.now_us(), about_to_wait);
+    world_.terminal.draw(machine_.screen, shown.status, shown.alert);
+    for (SessionPart* part : parts_) part->drawn();
+}
+
+}  // namespace host
