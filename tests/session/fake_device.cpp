@@ -1,0 +1,100 @@
+#include "fake_device.h"
+
+#include <algorithm>
+
+#include "frames.h"
+
+namespace test {
+
+std::vector<std::string> PlotterRecord::frames() const { return frames(0, taken.size()); }
+
+std::vector<std::string> PlotterRecord::frames(std::size_t from, std::size_t to) const {
+    std::vector<std::string> words;
+    for (std::size_t i = from; i < to && i < taken.size(); ++i) words.push_back(taken[i].frame);
+    return words;
+}
+
+std::size_t PlotterRecord::whole() const {
+    std::size_t n = 0;
+    for (const Taken& t : taken) n += t.frame.rfind("bad", 0) != 0;
+    return n;
+}
+
+bool FakeDevice::rx_ready() {
+    return presence_ != host::Presence::gone && !answers_.empty() &&
+           answers_.front().ready_us <= clock_.now_us();
+}
+
+std::uint8_t FakeDevice::rx() {
+    if (!rx_ready()) return 0;
+    const std::uint8_t byte = answers_.front().byte;
+    answers_.pop_front();
+    return byte;
+}
+
+std::uint64_t FakeDevice::next_event_us() {
+    if (presence_ == host::Presence::gone || answers_.empty()) return pc::no_event;
+    return answers_.front().ready_us;
+}
+
+void FakeDevice::tx(std::uint8_t byte) {
+    if (presence_ == host::Presence::gone) return;
+    const bool goes_now = frames_taken_ + 1 == away_frame_ && under_way_.size() + 1 == away_byte_;
+    if (goes_now && away_byte_ < wire::frame_size) {
+        go_away({1, true});  // this byte never reached the plotter
+        return;
+    }
+    under_way_.push_back(byte);
+    if (under_way_.size() == wire::frame_size) take_frame();
+    if (goes_now) go_away({0, true});
+}
+
+void FakeDevice::take_frame() {
+    const std::uint64_t us = clock_.now_us();
+    const std::string word = frames::text(under_way_);
+    if (word.rfind("bad", 0) != 0) {
+        ++frames_taken_;
+        record_.taken.push_back({us, pc::ticks_at(us), word});
+        under_way_.clear();
+        const bool answer_lost = frames_taken_ == away_frame_ && away_byte_ == wire::frame_size;
+        if (wire::is_motion(frames::fields(word).command) && !answer_lost) {
+            const std::uint64_t ready =
+                answer_delay_ticks == 0 ? us : pc::tick_start_us(pc::full_ticks_at(us) + answer_delay_ticks);
+            answers_.push_back({ready, 0x06});
+        }
+        return;
+    }
+    // A frame cut off and begun again: what came before the next header is
+    // given up, as the controller does.
+    std::size_t next = 1;
+    while (next + 1 < under_way_.size() && !(under_way_[next] == 'A' && under_way_[next + 1] == 'Z')) ++next;
+    if (next + 1 >= under_way_.size()) next = under_way_.size();
+    record_.taken.push_back({us, pc::ticks_at(us), frames::text(std::span(under_way_).first(next))});
+    under_way_.erase(under_way_.begin(), under_way_.begin() + static_cast<std::ptrdiff_t>(next));
+}
+
+void FakeDevice::go_away(const host::Departure& departure) {
+    presence_ = host::Presence::gone;
+    away_frame_ = 0;  // once
+    departure_ = departure;
+    gone_at_us_ = wall_.now();
+    answers_.clear();
+    if (on_gone) on_gone();
+}
+
+bool FakeDevice::reopen(std::string& error) {
+    if (presence_ != host::Presence::gone) return true;
+    if (wall_.now() < gone_at_us_ + away_for_us) {
+        error = "cannot open serial device /dev/plotter: No such file or directory";
+        return false;
+    }
+    presence_ = host::Presence::back;
+    ++record_.reopens;
+    return true;
+}
+
+void FakeDevice::take_up() {
+    if (presence_ == host::Presence::back) presence_ = host::Presence::present;
+}
+
+}  // namespace test
