@@ -1,7 +1,8 @@
 // What the host knows of the link for its status row and its shutdown:
 // frames sent, replies, time-outs, whether a reply or pause is under way,
 // and where the plot job stands. It hears of the frames from the feed
-// ahead of it; every event is passed on to the next observer, if any.
+// ahead of it; every event is passed on to the next observer (the run's
+// pipeline of the others), if any, once it is counted.
 #pragma once
 
 #include <cstdint>
