@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev
+  nettle-dev
   tmux python3
   clang libclang-rt-dev
   librsvg2-bin

@@ -35,6 +35,15 @@ void HeldClock::wait_until(std::uint64_t deadline_us, int fd, short poll_events)
     inner_->wait_until(raw + (deadline_us - now), fd, poll_events);
 }
 
+void HeldClock::skip_to(std::uint64_t us) {
+    const std::uint64_t now = now_us();
+    if (us <= now) return;
+    if (held())
+        stood_ = us;
+    else
+        offset_ -= us - now;
+}
+
 void HeldClock::hold() {
     if (holds_ == 0) stood_ = now_us();
     ++holds_;

@@ -35,6 +35,10 @@ public:
     // and what it still sends (the stop frame) needs time to pass.
     void release_all();
     bool held() const { return holds_ > 0; }
+    // The reading jumps forward to `us` (never back) and goes on from
+    // there: a job brought forward on virtual time hands the clock over
+    // at the time it reached.
+    void skip_to(std::uint64_t us);
 
     // The clock underneath, which goes on while the run is held.
     pc::Clock& inner() { return *inner_; }

@@ -67,6 +67,18 @@ std::string set_on_reconnect(Options& o, const std::string& text) {
     return {};
 }
 
+// The journal is read back and cut at its end: it must be a plain file
+// (or none yet), never a folder, a device or a FIFO.
+std::string set_journal(Options& o, const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) return "--journal: '" + file + "' is a folder, not a file";
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return "--journal: '" + file + "' is not a plain file";
+    o.journal = file;
+    return {};
+}
+
 std::string set_step_rate(Options& o, const std::string& text) {
     return cli::read_step_rate(text, o.step_rate);
 }
@@ -84,6 +96,21 @@ constexpr OptionEntry option_table[] = {
              "'continue' goes on by itself, as a Space would",
      .default_of = [] { return std::string("wait"); },
      .parse = set_on_reconnect},
+    {.name = "journal",
+     .argument = "FILE",
+     .help = "keep the job journal, from which a job cut short by the program's end resumes, in FILE "
+             "instead of the serial device's own in $XDG_STATE_HOME/plotter (else ~/.local/state/plotter)",
+     .parse = set_journal},
+    {.name = "no-journal", .help = "keep no job journal", .flag = &Options::no_journal},
+    {.name = "resume",
+     .help = "resume the job of the journal without asking, or exit with status 2 saying why it cannot be "
+             "resumed",
+     .flag = &Options::resume},
+    {.name = "from-origin",
+     .help = "the plotter was switched off since: the operator has brought the pen to the job's origin, "
+             "and the host travels from there with the pen up to where the job goes on",
+     .needs = "resume",
+     .flag = &Options::from_origin},
     {.name = "simulate",
      .help = "drive a simulated plotter instead of a serial device",
      .flag = &Options::simulate},
@@ -147,6 +174,8 @@ constexpr std::span<const OptionEntry> table{option_table};
 // Options that only make sense together, checked once all are read.
 std::string check_combinations(const Options& o, const cli::Seen& seen) {
     if (o.simulate && cli::given(seen, "serial")) return "--serial and --simulate exclude each other";
+    if (o.no_journal && cli::given(seen, "journal")) return "--journal and --no-journal exclude each other";
+    if (o.no_journal && o.resume) return "--resume and --no-journal exclude each other";
     return cli::unmet_need(table, seen);
 }
 

@@ -50,6 +50,13 @@ struct Options {
     std::vector<DriveMapping> drives;
     std::string board;
     OnReconnect on_reconnect = OnReconnect::wait;
+    // The job journal: where it is (empty: the device's own in the state
+    // folder), whether there is one, and whether to resume its job without
+    // asking, with the pen brought to the job's origin.
+    std::string journal;
+    bool no_journal = false;
+    bool resume = false;
+    bool from_origin = false;
     bool list_ports = false;
     bool help = false;
     bool version = false;

@@ -155,3 +155,23 @@ INSTANTIATE_TEST_SUITE_P(Clock, StoppedProgram,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+// A job brought forward on virtual time hands the clock over at the time it
+// reached: the reading jumps there and goes on, held or not.
+TEST(HeldClock, SkipsForwardToAReadingAndGoesOnFromIt) {
+    Clocks c;
+    c.raw.advance_us(1000);
+    c.held.skip_to(600'000'000);
+    EXPECT_EQ(c.held.now_us(), 600'000'000u);
+    c.raw.advance_us(500);
+    EXPECT_EQ(c.held.now_us(), 600'000'500u);
+    c.held.skip_to(5);  // never back
+    EXPECT_EQ(c.held.now_us(), 600'000'500u);
+    c.held.hold();
+    c.held.skip_to(700'000'000);
+    c.raw.advance_us(900);
+    EXPECT_EQ(c.held.now_us(), 700'000'000u);
+    c.held.release();
+    c.raw.advance_us(100);
+    EXPECT_EQ(c.held.now_us(), 700'000'100u);
+}

@@ -89,6 +89,22 @@ TEST_F(OptionsWithFiles, BoardFileMustBeReadable) {
     EXPECT_EQ(parse_options({"--board", "/dev/null"}).error, "--board: '/dev/null' is not a plain file");
 }
 
+TEST_F(OptionsWithFiles, JournalIsAPlainFileOrNoneYet) {
+    const host::ParsedOptions p =
+        parse_options({"--journal", path("job.journal"), "--resume", "--from-origin"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.journal, path("job.journal"));
+    EXPECT_TRUE(p.options.resume);
+    EXPECT_TRUE(p.options.from_origin);
+    EXPECT_TRUE(parse_options({"--no-journal"}).options.no_journal);
+    EXPECT_EQ(parse_options({"--journal", path("boards")}).error,
+              "--journal: '" + path("boards") + "' is a folder, not a file");
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(parse_options({"--journal", path("pipe")}).error,
+              "--journal: '" + path("pipe") + "' is not a plain file");
+    EXPECT_EQ(parse_options({"--journal", ""}).error, "option '--journal' needs an argument (FILE)");
+}
+
 TEST_F(OptionsWithFiles, BadDrives) {
     EXPECT_EQ(parse_options({"--drive", "D:" + path("boards")}).error,
               "--drive: expected L=DIR (a drive letter and a folder), got 'D:" + path("boards") + "'");
@@ -139,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--simulate", "--step-rate", "fast"},
                 "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
         BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
-        BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"}),
+        BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"},
+        BadLine{{"--from-origin"}, "--from-origin needs --resume"},
+        BadLine{{"--journal", "j", "--no-journal"}, "--journal and --no-journal exclude each other"},
+        BadLine{{"--resume", "--no-journal"}, "--resume and --no-journal exclude each other"}),
     [](const ::testing::TestParamInfo<BadLine>& info) {
         // "3_serial_": the case's number and its options, as a test name.
         std::string name = std::to_string(info.index);

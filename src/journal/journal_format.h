@@ -1,0 +1,93 @@
+// The job journal's file format. A head, written once when the job starts,
+// says what the program's state at the job's start follows from: the
+// device, the board's contents, the keys the program had read and where a
+// command was ended by the operator. Records follow, appended as the job's
+// frames go out and are answered, each a tag, its payload and a check byte,
+// so that a record a power cut tore or filled with zeros is told from a
+// whole one.
+//
+//   "plotter job journal <version>\n"
+//   head length (4 bytes, little-endian), head, first 8 bytes of its SHA-256
+//   records...
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal/board_digest.h"
+
+namespace host {
+
+inline constexpr unsigned journal_version = 1;
+// The first line without its version.
+inline constexpr std::string_view journal_magic = "plotter job journal ";
+
+// Where a command the operator ended (or whose serial device went away)
+// stopped: bringing the program forward ends it at the same point.
+enum class CommandEndPoint : std::uint8_t {
+    frame_start = 1,  // before the first byte of a frame
+    mid_frame = 2,    // part of a frame offered
+    reply_wait = 3,   // a motion frame whole, its answer awaited
+    pause = 4,        // in a pause of the program's (the settle after free)
+};
+
+struct CommandEnd {
+    std::uint64_t bytes_offered = 0;  // by the program since its start
+    CommandEndPoint at = CommandEndPoint::frame_start;
+    bool operator==(const CommandEnd&) const = default;
+};
+
+struct JournalHead {
+    std::string device;      // the serial line's name, as the run gave it
+    std::string board_path;  // the host file the job reads
+    BoardDigest board{};
+    std::vector<std::uint8_t> keys;  // every key byte the program read before the job
+    std::vector<CommandEnd> command_ends;
+    // What the program stood at when the job began: checked when it is
+    // brought forward again.
+    std::uint64_t frames_before_job = 0;
+    std::int16_t start_x = 0;
+    std::int16_t start_y = 0;
+    bool operator==(const JournalHead&) const = default;
+};
+
+// The records. Each says one thing of the job's frames, counted from its
+// first: the next frame left whole; the last whole one was answered; the
+// last one taken for whole had not left after all (a vanished device cut
+// it off) and goes again; the job's total; the job is over.
+enum class JournalMark : std::uint8_t {
+    sent = 'S',
+    answered = 'A',
+    recalled = 'R',
+    total = 'T',  // payload: the total, 4 bytes little-endian
+    finished = 'E',
+};
+
+// The whole start of a journal: the first line, the head and its check.
+std::string encode_journal_start(const JournalHead& head);
+// Record number `index` (counted from 0 after the head) as its bytes.
+std::string encode_record(std::uint64_t index, JournalMark mark, std::uint32_t value = 0);
+
+// What the start of a journal says, or why it cannot be read.
+struct DecodedStart {
+    enum class Fault { none, not_a_journal, other_version, damaged };
+    Fault fault = Fault::none;
+    unsigned version = 0;  // when the first line could be read
+    JournalHead head;
+    std::size_t length = 0;  // bytes up to the first record
+};
+DecodedStart decode_journal_start(std::string_view bytes);
+
+// One record read back: its mark and payload and how many bytes it took;
+// nothing when the bytes at `at` are not a whole, good record `index`.
+struct DecodedRecord {
+    JournalMark mark;
+    std::uint32_t value = 0;
+    std::size_t length = 0;
+};
+std::optional<DecodedRecord> decode_record(std::string_view bytes, std::size_t at, std::uint64_t index);
+
+}  // namespace host

@@ -1,0 +1,160 @@
+#include "journal/journal_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Far more than the records of the largest board (a few bytes a frame).
+constexpr std::uint64_t journal_most_bytes = std::uint64_t{256} << 20;
+
+JournalFile refused(std::string reason) {
+    JournalFile j;
+    j.found = JournalFile::Found::refused;
+    j.refusal = std::move(reason);
+    return j;
+}
+
+// The whole file, or the reason it cannot be had; `missing` when there is none.
+bool read_whole(const std::string& path, std::string& bytes, std::string& error, bool& missing) {
+    missing = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        missing = errno == ENOENT;
+        error = std::strerror(errno);
+        return false;
+    }
+    // Nothing but a plain file is opened: a device or a FIFO given by
+    // mistake is neither read nor touched.
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a plain file";
+        return false;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > journal_most_bytes) {
+        error = "far too large for a journal";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > journal_most_bytes) {
+            error = "far too large for a journal";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+void count(JournalTally& t, const DecodedRecord& r) {
+    switch (r.mark) {
+        case JournalMark::sent:
+            ++t.whole;
+            t.last_answered = false;
+            break;
+        case JournalMark::answered:
+            t.last_answered = true;
+            break;
+        case JournalMark::recalled:
+            if (t.whole > 0) --t.whole;
+            // The frame before it was answered or timed out: either way it
+            // is behind the program.
+            t.last_answered = true;
+            break;
+        case JournalMark::total:
+            t.total = r.value;
+            break;
+        case JournalMark::finished:
+            t.finished = true;
+            break;
+    }
+}
+
+}  // namespace
+
+JournalFile read_journal(const std::string& path) {
+    std::string bytes;
+    std::string error;
+    bool missing = false;
+    if (!read_whole(path, bytes, error, missing)) {
+        if (missing) return {};
+        return refused("cannot read journal " + path + ": " + error);
+    }
+    const DecodedStart start = decode_journal_start(bytes);
+    using Fault = DecodedStart::Fault;
+    switch (start.fault) {
+        case Fault::none:
+            break;
+        case Fault::not_a_journal:
+            return refused(path + " is not a job journal: its first line is not \"" +
+                           std::string(journal_magic) + std::to_string(journal_version) + "\"");
+        case Fault::other_version:
+            return refused("journal " + path + " is of version " + std::to_string(start.version) +
+                           "; this program reads version " + std::to_string(journal_version));
+        case Fault::damaged:
+            return refused("the head of journal " + path + " is damaged: it cannot say what the job was");
+    }
+    JournalFile j;
+    j.found = JournalFile::Found::readable;
+    j.head = start.head;
+    std::size_t at = start.length;
+    while (const std::optional<DecodedRecord> record = decode_record(bytes, at, j.tally.records)) {
+        count(j.tally, *record);
+        ++j.tally.records;
+        at += record->length;
+    }
+    j.whole_bytes = at;
+    j.torn_bytes = bytes.size() - at;
+    return j;
+}
+
+std::string resume_refusal(const JournalFile& j, const std::string& path, const std::string& device,
+                           const std::string& board_path) {
+    switch (j.found) {
+        case JournalFile::Found::none:
+            return "nothing to resume: there is no journal " + path;
+        case JournalFile::Found::refused:
+            return j.refusal;
+        case JournalFile::Found::readable:
+            break;
+    }
+    if (j.tally.finished) return "nothing to resume: the job of journal " + path + " has finished";
+    if (j.head.device != device)
+        return "journal " + path + " is of a job on " + j.head.device + ", not on " + device;
+    BoardDigest now{};
+    if (std::string error; !digest_file(board_path, now, error))
+        return "cannot read the board file " + board_path + " to resume journal " + path + ": " + error;
+    if (now != j.head.board)
+        return "the board file " + board_path + " is not the board of journal " + path +
+               ": its contents differ (" + digest_text(now) + ", the journal's " + digest_text(j.head.board) +
+               ")";
+    return {};
+}
+
+std::string frame_reached_text(const JournalTally& t) {
+    std::string text = "frame " + std::to_string(t.whole);
+    if (t.total) text += " of " + std::to_string(*t.total);
+    return text;
+}
+
+}  // namespace host

@@ -1,0 +1,16 @@
+#include "journal/key_record.h"
+
+namespace host {
+
+std::uint8_t KeyRecorder::read() {
+    const std::uint8_t byte = source_->read();
+    keys_.push_back(byte);
+    return byte;
+}
+
+std::uint8_t ReplayKeys::read() {
+    if (next_ == keys_.size()) ran_out_();
+    return keys_.at(next_++);
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// The line a job is brought forward on when it resumes: it takes every byte
+// at once, sends nothing anywhere, and answers each motion frame at once,
+// as a controller whose motions take no time would; the program runs its
+// frames as fast as it can make them, and the plotter hears nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "line/frame_boundary.h"
+#include "pc/serial_line.h"
+
+namespace host {
+
+class InstantLine : public pc::SerialLine {
+public:
+    bool rx_ready() override { return !stalled_ && answers_ > 0; }
+    std::uint8_t rx() override;
+    bool tx_ready() override { return !stalled_; }
+    void tx(std::uint8_t byte) override;
+
+    // While stalled the line neither takes nor gives a byte, so that the
+    // program waits (an idle turn) where a command of the run being
+    // brought back was ended.
+    void stall(bool stalled) { stalled_ = stalled; }
+    // Answers not read yet are forgotten (their command was ended).
+    void drop_answers() { answers_ = 0; }
+    // The bytes taken of the frame under way: the next byte starts a frame.
+    void restart_frame() { boundary_.restart(); }
+
+    // The controller's answer byte.
+    static constexpr std::uint8_t answer = 0x06;
+
+private:
+    FrameBoundary boundary_;
+    std::uint8_t command_ = 0;  // of the frame under way
+    unsigned answers_ = 0;
+    bool stalled_ = false;
+};
+
+}  // namespace host
