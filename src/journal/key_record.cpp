@@ -9,8 +9,8 @@ std::uint8_t KeyRecorder::read() {
 }
 
 std::uint8_t ReplayKeys::read() {
-    if (next_ == keys_.size()) ran_out_();
-    return keys_.at(next_++);
+    if (next_ == keys_.size()) return ran_out_();
+    return keys_[next_++];
 }
 
 }  // namespace host

@@ -28,11 +28,11 @@ private:
 };
 
 // Gives out the keys of a journal, one a read. Once they are all read,
-// `ran_out` is called (it must throw): the program asked for more keys than
-// it read before, so it has not come out as it did.
+// `ran_out` gives the next key: from the keyboard that takes over, or it
+// throws, since the program asked for more keys than it read before.
 class ReplayKeys : public pc::Keyboard {
 public:
-    ReplayKeys(std::vector<std::uint8_t> keys, std::function<void()> ran_out)
+    ReplayKeys(std::vector<std::uint8_t> keys, std::function<std::uint8_t()> ran_out)
         : keys_(std::move(keys)), ran_out_(std::move(ran_out)) {}
 
     std::uint8_t read() override;
@@ -41,7 +41,7 @@ public:
 private:
     std::vector<std::uint8_t> keys_;
     std::size_t next_ = 0;
-    std::function<void()> ran_out_;
+    std::function<std::uint8_t()> ran_out_;
 };
 
 }  // namespace host

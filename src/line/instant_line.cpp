@@ -32,6 +32,7 @@ std::uint8_t InstantLine::rx() {
 }
 
 void InstantLine::tx(std::uint8_t byte) {
+    ++taken_;
     if (boundary_.held() == command_at) command_ = byte;
     if (boundary_.offer() && is_motion(command_)) ++answers_;
 }

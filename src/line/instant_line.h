@@ -13,15 +13,18 @@ namespace host {
 
 class InstantLine : public pc::SerialLine {
 public:
-    bool rx_ready() override { return !stalled_ && answers_ > 0; }
+    bool rx_ready() override { return !stalled() && answers_ > 0; }
     std::uint8_t rx() override;
-    bool tx_ready() override { return !stalled_; }
+    bool tx_ready() override { return !stalled(); }
     void tx(std::uint8_t byte) override;
 
-    // While stalled the line neither takes nor gives a byte, so that the
-    // program waits (an idle turn) where a command of the run being
-    // brought back was ended.
-    void stall(bool stalled) { stalled_ = stalled; }
+    // Once it has taken `bytes` in all, the line neither takes nor gives a
+    // byte, so that the program waits (an idle turn) where a command of the
+    // run being brought back was ended: inside a frame, or for its answer.
+    void stall_after(std::uint64_t bytes) { stall_at_ = bytes; }
+    void end_stall() { stall_at_ = no_stall; }
+    bool stalled() const { return taken_ >= stall_at_; }
+    std::uint64_t taken() const { return taken_; }
     // Answers not read yet are forgotten (their command was ended).
     void drop_answers() { answers_ = 0; }
     // The bytes taken of the frame under way: the next byte starts a frame.
@@ -34,7 +37,9 @@ private:
     FrameBoundary boundary_;
     std::uint8_t command_ = 0;  // of the frame under way
     unsigned answers_ = 0;
-    bool stalled_ = false;
+    std::uint64_t taken_ = 0;
+    static constexpr std::uint64_t no_stall = UINT64_MAX;
+    std::uint64_t stall_at_ = no_stall;
 };
 
 }  // namespace host

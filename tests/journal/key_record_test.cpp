@@ -20,7 +20,11 @@ TEST(KeyRecord, KeepsWhatIsReadAndReplaysItThenRunsOut) {
     for (int i = 0; i < 3; ++i) recorder.read();
     EXPECT_EQ(recorder.keys(), (std::vector<std::uint8_t>{0, 80, 13}));
 
-    host::ReplayKeys replay(recorder.keys(), [] { throw std::runtime_error("ran out"); });
+    bool over = false;
+    host::ReplayKeys replay(recorder.keys(), [&]() -> std::uint8_t {
+        if (over) return '9';
+        throw std::runtime_error("ran out");
+    });
     host::KeyRecorder again(&replay);
     EXPECT_EQ(again.read(), 0);
     EXPECT_EQ(again.read(), 80);
@@ -28,10 +32,12 @@ TEST(KeyRecord, KeepsWhatIsReadAndReplaysItThenRunsOut) {
     EXPECT_EQ(again.read(), 13);
     EXPECT_TRUE(replay.all_read());
     EXPECT_THROW(again.read(), std::runtime_error);
+    over = true;
+    EXPECT_EQ(again.read(), '9');
     // From the replay on to the keyboard: the record goes on.
     again.set_source(&script);
     EXPECT_EQ(again.read(), '5');
-    EXPECT_EQ(again.keys(), (std::vector<std::uint8_t>{0, 80, 13, '5'}));
+    EXPECT_EQ(again.keys(), (std::vector<std::uint8_t>{0, 80, 13, '9', '5'}));
 }
 
 }  // namespace

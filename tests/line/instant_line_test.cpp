@@ -33,17 +33,19 @@ TEST(InstantLine, AnswersEachMotionFrameAtOnceAndNothingElse) {
 
 TEST(InstantLine, AStallHoldsBothWaysAndDroppedAnswersAreGone) {
     host::InstantLine line;
+    line.stall_after(15 + 7);
     send(line, "R 40");
-    line.stall(true);
+    EXPECT_TRUE(line.rx_ready());
+    const frames::Frame forward = frames::encode("F 40");
+    for (int i = 0; i < 7; ++i) line.tx(forward[i]);
+    EXPECT_EQ(line.taken(), 22u);
     EXPECT_FALSE(line.rx_ready());
     EXPECT_FALSE(line.tx_ready());
-    line.stall(false);
+    line.end_stall();
     EXPECT_TRUE(line.rx_ready());
     line.drop_answers();
     EXPECT_FALSE(line.rx_ready());
     // Part of a frame given up: the next byte starts a frame.
-    const frames::Frame right = frames::encode("R 40");
-    for (int i = 0; i < 7; ++i) line.tx(right[i]);
     line.restart_frame();
     send(line, "F 40");
     EXPECT_TRUE(line.rx_ready());

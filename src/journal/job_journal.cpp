@@ -1,0 +1,138 @@
+#include "journal/job_journal.h"
+
+#include "plotter/link.h"
+
+namespace host {
+
+JobJournal::JobJournal(JournalWriter* writer, pc::LinkObserver* next,
+                       std::function<bool(JournalHead&)> fill_head)
+    : writer_(writer), next_(next), fill_head_(std::move(fill_head)) {}
+
+void JobJournal::offered() {
+    ++bytes_;
+    if (!boundary_.offer()) return;
+    ++frames_;
+    if (!writing()) return;
+    writer_->mark(JournalMark::sent);
+    last_sent_open_ = true;
+}
+
+void JobJournal::byte_sent(std::uint32_t tick, std::uint8_t byte) {
+    offered();
+    if (next_) next_->byte_sent(tick, byte);
+}
+
+// A byte the line would not take never left; but the program went on past
+// its frame as if it had, and so does a resume.
+void JobJournal::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
+    offered();
+    if (next_) next_->byte_dropped(tick, byte);
+}
+
+void JobJournal::byte_received(std::uint32_t tick, std::uint8_t byte) {
+    if (waiting_ && last_sent_open_ && writing()) {
+        writer_->mark(JournalMark::answered);
+        last_sent_open_ = false;
+    }
+    if (next_) next_->byte_received(tick, byte);
+}
+
+void JobJournal::reply_timed_out(std::uint32_t tick) {
+    if (next_) next_->reply_timed_out(tick);
+}
+
+void JobJournal::reply_wait(std::uint32_t tick, bool waiting) {
+    waiting_ = waiting;
+    if (next_) next_->reply_wait(tick, waiting);
+}
+
+void JobJournal::pausing(std::uint32_t tick, bool paused) {
+    pausing_ = paused;
+    if (next_) next_->pausing(tick, paused);
+}
+
+void JobJournal::job(std::uint32_t tick, bool running) {
+    in_job_ = running;
+    last_sent_open_ = false;
+    if (running) {
+        job_first_frame_ = frames_;
+        total_written_ = false;
+        JournalHead head;
+        if (writer_ && !bringing_forward_ && fill_head_(head)) {
+            head.command_ends = ends_;
+            head.frames_before_job = frames_;
+            head.start_x = plotter::pos_x;
+            head.start_y = plotter::pos_y;
+            writer_->begin(head);
+        }
+    } else {
+        job_ended_ = true;
+        if (writer_ && !bringing_forward_) writer_->finish();
+    }
+    if (next_) next_->job(tick, running);
+}
+
+void JobJournal::board_changed(std::uint32_t tick) {
+    if (next_) next_->board_changed(tick);
+}
+
+void JobJournal::frame_given_up(std::uint32_t tick) {
+    boundary_.restart();
+    if (next_) next_->frame_given_up(tick);
+}
+
+void JobJournal::message(std::uint32_t tick, const char* text) {
+    if (next_) next_->message(tick, text);
+}
+
+CommandEnd JobJournal::point() const {
+    CommandEnd end{bytes_, CommandEndPoint::frame_start};
+    if (boundary_.mid_frame())
+        end.at = CommandEndPoint::mid_frame;
+    else if (waiting_)
+        end.at = CommandEndPoint::reply_wait;
+    else if (pausing_)
+        end.at = CommandEndPoint::pause;
+    return end;
+}
+
+// The command's frame under way is given up and its waits are over: the
+// program never comes back to them.
+void JobJournal::command_ended() {
+    ends_.push_back(point());
+    boundary_.restart();
+    waiting_ = false;
+    pausing_ = false;
+}
+
+void JobJournal::frame_recalled() {
+    if (!last_sent_open_ || !writing()) return;
+    writer_->mark(JournalMark::recalled);
+    last_sent_open_ = false;
+}
+
+void JobJournal::job_total(std::uint64_t frames) {
+    if (total_written_ || !writing()) return;
+    total_written_ = true;
+    writer_->mark(JournalMark::total, static_cast<std::uint32_t>(frames));
+}
+
+void JobJournal::idle() {
+    if (writer_) writer_->sync_if_due();
+}
+
+void JobJournal::run_ends() {
+    if (writer_) writer_->close();
+}
+
+void JobJournal::go_on(const JournalFile& journal) {
+    bringing_forward_ = false;
+    if (!writer_) return;
+    writer_->go_on(journal.whole_bytes, journal.tally.records);
+    total_written_ = journal.tally.total.has_value();
+    // The frame in doubt is taken as answered.
+    last_sent_open_ = false;
+    if (!in_job_) writer_->finish();
+}
+
+}  // namespace host

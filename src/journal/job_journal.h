@@ -1,0 +1,93 @@
+// The journal of the program's board job as it runs: it stands in front of
+// the host's observers of the link and hears only what the program itself
+// does (the host's own frames go past it), counts the program's bytes and
+// the job's frames, and writes a record as each job frame leaves whole and
+// as each is answered. It also keeps where the operator ended a command,
+// which the head of a later job needs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "line/frame_boundary.h"
+#include "pc/link_observer.h"
+
+namespace host {
+
+class JobJournal : public pc::LinkObserver {
+public:
+    // `fill_head` fills in what the host knows of the run when a job starts
+    // (the device, the board and its digest, the keys read); false when no
+    // journal is to be kept for this job. `writer` may be null (no journal):
+    // the counts are kept all the same. Events are passed on to `next`.
+    JobJournal(JournalWriter* writer, pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head);
+
+    void byte_sent(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_received(std::uint32_t tick, std::uint8_t byte) override;
+    void byte_dropped(std::uint32_t tick, std::uint8_t byte) override;
+    void reply_timed_out(std::uint32_t tick) override;
+    void reply_wait(std::uint32_t tick, bool waiting) override;
+    void pausing(std::uint32_t tick, bool paused) override;
+    void job(std::uint32_t tick, bool running) override;
+    void board_changed(std::uint32_t tick) override;
+    void frame_given_up(std::uint32_t tick) override;
+    void message(std::uint32_t tick, const char* text) override;
+
+    // The host ends the running command here (CommandAborted follows): the
+    // point is kept, and whatever the program was waiting for is over.
+    void command_ended();
+    // The frame last recorded as whole had not left after all (a vanished
+    // device cut it off): it goes again.
+    void frame_recalled();
+    // The job's total, once the dry run knows it.
+    void job_total(std::uint64_t frames);
+    // On idle turns: a data sync that is due.
+    void idle();
+    // The run ends: what is written is synced, the job left as it stands.
+    void run_ends();
+
+    // While a job is brought forward its journal is not written anew: the
+    // job goes on in `journal` from where it stood (go_on()).
+    void bring_forward() { bringing_forward_ = true; }
+    void go_on(const JournalFile& journal);
+
+    // The program's bytes offered since its start, sent or dropped.
+    std::uint64_t bytes_offered() const { return bytes_; }
+    std::uint64_t frames() const { return frames_; }
+    bool job_running() const { return in_job_; }
+    // The last job's frames offered so far (or in all, once it has ended).
+    std::uint64_t job_frames() const { return frames_ - job_first_frame_; }
+    std::uint64_t frames_before_job() const { return job_first_frame_; }
+    bool job_ended_since_start() const { return job_ended_; }
+    // Where the program stands, as a command ended here would be kept.
+    CommandEnd point() const;
+    const std::vector<CommandEnd>& command_ends() const { return ends_; }
+
+private:
+    void offered();
+    bool writing() const { return writer_ && in_job_ && !bringing_forward_; }
+
+    JournalWriter* writer_;
+    pc::LinkObserver* next_;
+    std::function<bool(JournalHead&)> fill_head_;
+    FrameBoundary boundary_;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t frames_ = 0;  // whole frames offered
+    std::uint64_t job_first_frame_ = 0;
+    bool in_job_ = false;
+    bool job_ended_ = false;
+    bool waiting_ = false;
+    bool pausing_ = false;
+    bool last_sent_open_ = false;  // the last whole job frame has no answer yet
+    bool total_written_ = false;
+    bool bringing_forward_ = false;
+    std::vector<CommandEnd> ends_;
+};
+
+}  // namespace host
