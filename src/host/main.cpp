@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@
 
 namespace {
 
-// What was printed on standard output must have reached it (a full disk,
-// a closed pipe): the exit status tells.
-int output_written() {
+// What `print` puts on standard output must reach it (a full disk, a
+// closed pipe): the exit status tells. errno is cleared before the
+// printing, not after it: a text longer than the stream's buffer meets the
+// failing write while it is printed, not at the flush.
+int print_out(const std::function<void(std::ostream&)>& print) {
     errno = 0;
+    print(std::cout);
     std::cout.flush();
     if (std::cout) return host::exit_success;
     std::cerr << "plotter: cannot write the standard output: "
@@ -32,8 +36,9 @@ int output_written() {
 int list_ports() {
     const std::vector<host::SerialPort> ports = host::list_serial_ports(host::DeviceTree{});
     if (ports.empty()) std::cerr << "plotter: no serial ports found\n";
-    for (const host::SerialPort& port : ports) std::cout << host::port_line(port) << '\n';
-    return output_written();
+    return print_out([&](std::ostream& out) {
+        for (const host::SerialPort& port : ports) out << host::port_line(port) << '\n';
+    });
 }
 
 // The terminal shows cells as Unicode through the locale. A bare C locale
@@ -50,14 +55,8 @@ int main(int argc, char** argv) {
     choose_locale();
     const host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return host::usage_error(std::cerr, parsed.error);
-    if (parsed.options.help) {
-        host::print_help(std::cout);
-        return output_written();
-    }
-    if (parsed.options.version) {
-        host::print_version(std::cout);
-        return output_written();
-    }
+    if (parsed.options.help) return print_out(host::print_help);
+    if (parsed.options.version) return print_out(host::print_version);
     if (parsed.options.list_ports) return list_ports();
     host::install_signal_handlers();
     host::NcursesTerminal terminal;

@@ -5,6 +5,9 @@
 #include <exception>
 
 #include "base/format.h"
+#include "board/plot_job.h"
+#include "board/steps.h"
+#include "journal/board_digest.h"
 #include "console/main_program.h"
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
@@ -37,6 +40,9 @@ Session::Session(const Options& options, SessionWorld world)
       world_(std::move(world)),
       report_(
           options.headless, world_.errors, [this] { return now_tick(); }, [this] { draw_terminal(true); }),
+      journal_(
+          options_, [this](const std::string& message) { report_.tell(message); },
+          options.headless ? nullptr : world_.dry_run),
       link_reports_([this](const std::string& message) { report_.tell(message); }, options.headless,
                     [this] { return line_.line && line_.line->gone(); }),
       keys_(
@@ -48,6 +54,9 @@ Session::Session(const Options& options, SessionWorld world)
 // output files created or emptied.
 int Session::run() {
     if (std::string error = start_refusal(); !error.empty()) return usage_error(world_.errors, error);
+    if (options_.resume)
+        if (std::string error = journal_.resume_refusal(board_path()); !error.empty())
+            return usage_error(world_.errors, error);
     if (std::string error = open_line(); !error.empty()) return usage_error(world_.errors, error);
     set_up_machine();
     pc::MachineScope scope(machine_);
@@ -61,6 +70,7 @@ int Session::run() {
         line_.line->close();
         return usage_error(world_.errors, error);
     }
+    decide_resume();
     const int code = run_program();
     finish();
     return exit_status(code);
@@ -166,6 +176,7 @@ void Session::end_command() {
     report_.trace("command ended by the operator");
     send_stop_frame(*line_.line, *line_.clock, &feed_);
     report_.headless("command ended");
+    journal_.command_ended();
     throw pc::CommandAborted{};
 }
 
@@ -180,6 +191,110 @@ std::string Session::start_refusal() const {
     set_up_drives(drives, options_);
     if (std::string error = output_clash(options_, drives); !error.empty()) return error;
     return RunFiles::check(options_);
+}
+
+std::string Session::board_path() const {
+    pc::DosDrives drives;
+    set_up_drives(drives, options_);
+    return drives.resolve(board::board_file).string();
+}
+
+bool Session::fill_journal_head(JournalHead& head) {
+    head.device = line_.line->name();
+    head.board_path = machine_.drives.resolve(board::board_file).string();
+    head.keys = journal_.keys().keys();
+    // A board that cannot be read ends its job at once: nothing to resume.
+    std::string error;
+    return digest_file(head.board_path, head.board, error);
+}
+
+void Session::decide_resume() {
+    ResumeChoice choice = ResumeChoice::start_as_usual;
+    if (options_.resume) {
+        choice = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
+    } else if (journal_.offers_resume(board_path())) {
+        if (options_.headless)
+            report_.headless(journal_.offer_text());
+        else
+            choice = ask_for_resume();
+    }
+    if (choice != ResumeChoice::start_as_usual) journal_.resume(machine_, choice, resume_host());
+}
+
+// Space, O or Esc; the second byte of an extended key is no choice.
+ResumeChoice Session::ask_for_resume() {
+    offer_ = journal_.offer_text();
+    for (;;) {
+        draw_terminal(true);
+        KeyBytes typed;
+        if (world_.terminal.wait_keys(typed, RunHold::turn_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
+        stop_if_signalled();
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            const std::uint8_t key = typed[i];
+            if (key == 0) {
+                ++i;
+                continue;
+            }
+            std::optional<ResumeChoice> choice;
+            if (key == hold_continue_key) choice = ResumeChoice::resume_in_place;
+            if (key == 'o' || key == 'O') choice = ResumeChoice::resume_from_origin;
+            if (key == hold_end_key) choice = ResumeChoice::start_as_usual;
+            if (!choice) continue;
+            offer_.clear();
+            return *choice;
+        }
+    }
+}
+
+ResumeHost Session::resume_host() {
+    ResumeHost h;
+    h.line = line_.line.get();
+    h.clock = line_.clock.get();
+    h.skip_clock_to = [this](std::uint64_t us) { line_.clock->skip_to(us); };
+    h.keyboard = &keys_.keyboard();
+    h.on_idle = machine_.on_idle;
+    h.on_frame_start = machine_.on_frame_start;
+    h.on_busy = machine_.on_busy;
+    h.take_signals = [this] { stop_if_signalled(); };
+    h.pen_down = [this] { return pen_.pen_down(); };
+    h.settle = [this](const DoubtPlan& plan) { settle_resumed_job(plan); };
+    h.draw = [this] { draw_terminal(true); };
+    return h;
+}
+
+// As after a pause: the pen raised with the job's own lift and put back
+// with the free frame and its settle; from the origin, the controller is
+// started as the program starts it and the pen travels raised.
+void Session::settle_resumed_job(const DoubtPlan& plan) {
+    HeldClock& clock = *line_.clock;
+    report_.trace(journal_.resumed_text());
+    report_.headless(journal_.resumed_text());
+    auto motion = [&](std::uint8_t command, std::int16_t count) {
+        send_host_motion(*line_.line, clock, &feed_,
+                         plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
+                         [this] { stop_if_signalled(); });
+    };
+    auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
+        if (!steps || *steps == 0) return;
+        motion(*steps > 0 ? ahead : back, static_cast<std::int16_t>(*steps > 0 ? *steps : -*steps));
+    };
+    if (plan.start_frame) {
+        report_.trace("host: the start frame, for a plotter switched on again");
+        send_host_frame(*line_.line, clock, &feed_, plotter::encode_frame(plotter::start_frame));
+    }
+    if (plan.lift) {
+        report_.trace("host: pen up before the job goes on");
+        motion(plotter::up_command, board::travel_lift);
+    }
+    if (plan.travel_x || plan.travel_y) report_.trace("host: from the job's origin to where the job goes on");
+    travel(plan.travel_x, plotter::right_command, plotter::left_command);
+    travel(plan.travel_y, plotter::forward_command, plotter::back_command);
+    if (plan.put_back) {
+        report_.trace("host: pen down where the job goes on");
+        send_host_frame(*line_.line, clock, &feed_, plotter::encode_frame(plotter::free_frame));
+        host_pause(clock, &feed_, plotter::free_pause_ms);
+    }
+    report_.flush_trace();
 }
 
 std::string Session::open_line() {
@@ -211,7 +326,7 @@ std::string Session::open_line() {
 std::string Session::open_outputs() {
     if (std::string error; drawing_ && !drawing_->write_first(error)) return error;
     if (std::string error = files_.open(options_); !error.empty()) return error;
-    observers_.attach(LinkPipeline::Stage::trace, files_.trace());
+    observers_.attach(LinkPipeline::Stage::trace, journal_.gated(files_.trace()));
     report_.set_trace(files_.trace());
     return {};
 }
@@ -220,12 +335,16 @@ void Session::set_up_machine() {
     machine_.heap.set_limit(heap_limit_bytes);
     machine_.clock = line_.clock.get();
     machine_.uart.attach(line_.line.get());
-    machine_.observer = &feed_;
-    machine_.keyboard = &keys_.keyboard();
+    // The journal hears the program's own frames first; the host's frames
+    // go to the feed alone.
+    machine_.observer = journal_.observer(&feed_, [this](JournalHead& head) { return fill_journal_head(head); });
+    machine_.keyboard = journal_.keyboard(&keys_.keyboard());
     machine_.on_idle = [this] { on_idle(); };
     machine_.on_frame_start = [this] { on_frame_start(); };
     machine_.on_busy = [this] { on_idle(); };
-    observers_.attach(LinkPipeline::Stage::reports, &link_reports_);
+    // What the program told on its first run is not told again while its
+    // job is brought forward, and nothing of it goes into the trace.
+    observers_.attach(LinkPipeline::Stage::reports, journal_.gated(&link_reports_));
     observers_.attach(LinkPipeline::Stage::pen, &pen_);
     observers_.attach(LinkPipeline::Stage::in_flight, &in_flight_);
     set_up_drives(machine_.drives, options_);
@@ -244,9 +363,11 @@ void Session::set_up_machine() {
 
 void Session::set_up_parts() {
     context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this});
-    if (line_.device)
+    if (line_.device) {
         device_.emplace(*context_, *line_.device, options_.on_reconnect, world_.terminal, world_.signals,
                         world_.time);
+        device_->on_frame_recalled = [this] { journal_.frame_recalled(); };
+    }
     pause_.emplace(*context_, device_ ? &*device_ : nullptr);
     if (!options_.headless && !options_.no_view) {
         const char* term = std::getenv("TERM");
@@ -260,7 +381,7 @@ void Session::set_up_parts() {
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);
-    for (SessionPart* part : std::initializer_list<SessionPart*>{device_ ? &*device_ : nullptr, &*pause_,
+    for (SessionPart* part : std::initializer_list<SessionPart*>{&journal_, device_ ? &*device_ : nullptr, &*pause_,
                                                                  picture_ ? &*picture_ : nullptr,
                                                                  drawing_ ? &*drawing_ : nullptr, &*outputs_})
         if (part) parts_.push_back(part);
@@ -276,6 +397,11 @@ int Session::run_program() {
     } catch (const pc::Halt& halt) {
         if (in_dry_run()) abandon_dry_run();
         return halt.exit_code;
+    } catch (const ResumeFailed& failed) {
+        // Nothing of the job has gone to the plotter yet.
+        if (in_dry_run()) abandon_dry_run();
+        report_.tell("journal " + journal_.path() + " cannot be resumed: " + failed.reason);
+        return exit_usage;
     } catch (const std::exception& e) {
         if (in_dry_run()) abandon_dry_run();
         send_stop_frame(*line_.line, *line_.clock, &feed_);
@@ -287,6 +413,7 @@ int Session::run_program() {
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void Session::finish() {
     if (world_.dry_run) world_.dry_run->stop();
+    journal_.run_ends();
     if (std::string error = files_.write_screen(machine_.screen); !error.empty())
         report_.output_failed(error);
     if (drawing_) drawing_->write_last();
@@ -311,8 +438,9 @@ void Session::draw_terminal(bool about_to_wait) {
     if (!world_.terminal.active()) return;
     const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
                                            job_progress(status_.counts(), now_tick(), world_.dry_run));
-    const Report::Shown shown = report_.status_row(status, hold_ ? hold_->notice() : std::string(),
-                                                   world_.time.now_us(), about_to_wait);
+    std::string notice = hold_ ? hold_->notice() : std::string();
+    if (notice.empty()) notice = offer_.empty() ? journal_.notice() : offer_;
+    const Report::Shown shown = report_.status_row(status, notice, world_.time.now_us(), about_to_wait);
     world_.terminal.draw(machine_.screen, shown.status, shown.alert);
     for (SessionPart* part : parts_) part->drawn();
 }

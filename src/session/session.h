@@ -30,6 +30,7 @@
 #include "session/operator_keys.h"
 #include "session/parts/device_hold.h"
 #include "session/parts/drawing_writes.h"
+#include "session/parts/journal_part.h"
 #include "session/parts/output_watch.h"
 #include "session/parts/pause.h"
 #include "session/parts/picture_refresh.h"
@@ -95,6 +96,17 @@ private:
 
     // Why the run cannot start, before anything is opened or written.
     std::string start_refusal() const;
+    // The host file the board job reads.
+    std::string board_path() const;
+    // What the journal's head says of the run when a job starts.
+    bool fill_journal_head(JournalHead& head);
+    // At start, before the menu: a job cut short is resumed (--resume), or
+    // offered for a resume; the operator's choice.
+    void decide_resume();
+    ResumeChoice ask_for_resume();
+    ResumeHost resume_host();
+    // The host's frames before the resumed job's next frame.
+    void settle_resumed_job(const DoubtPlan& plan);
     std::string open_line();
     // The trace, the screen file and the first drawing, once all else is open.
     std::string open_outputs();
@@ -113,6 +125,8 @@ private:
     SessionWorld world_;
     sim::Settings sim_settings_;  // the simulated plotter's, and the dry run's
     Report report_;
+    JournalPart journal_;  // called first of the parts: it keeps the run's keys and frames
+    std::string offer_;    // the resume offered, while it waits for the operator
     RunState state_ = RunState::menu;
     RunLine line_;
     RunFiles files_;

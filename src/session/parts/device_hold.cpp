@@ -9,6 +9,7 @@
 #include "line/stop_frame.h"
 #include "outputs/trace_file.h"
 #include "process/timing.h"
+#include "wire/frame.h"
 
 namespace host {
 
@@ -86,6 +87,7 @@ void DeviceHold::go_on(const LostFrame& lost) {
     switch (lost.recovery) {
         case Recovery::resend:
             report.trace("host: sent again " + hex_bytes(lost.resend));
+            if (lost.resend.size() == wire::frame_size && on_frame_recalled) on_frame_recalled();
             // A device that goes again meanwhile holds the run again at the
             // program's next step, with the same frame in doubt.
             for (std::size_t i = 0; i < lost.resend.size() && !device_.gone(); ++i)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "line/device_line.h"
 #include "line/lost_frame.h"
@@ -30,6 +31,9 @@ public:
           time_(time) {}
 
     void before_turn() override;
+    // Told when a frame that had been offered whole goes again: it had not
+    // left after all (the job's journal takes it back).
+    std::function<void()> on_frame_recalled;
     // Looks for the device at once (after a pause, before the pen goes
     // down), and holds the run if it has gone.
     void look_again();

@@ -1,0 +1,157 @@
+#include "session/parts/journal_part.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "journal/journal_path.h"
+#include "process/monotonic_time.h"
+
+namespace host {
+
+void ObserverGate::byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) {
+    if (!open()) return;
+    if (frames_)
+        frames_->byte_offered(t, frame);
+    else
+        tell_byte(*events_, t, frame);
+}
+void ObserverGate::byte_received(std::uint32_t t, std::uint8_t b) {
+    if (open()) events_->byte_received(t, b);
+}
+void ObserverGate::reply_timed_out(std::uint32_t t) {
+    if (open()) events_->reply_timed_out(t);
+}
+void ObserverGate::reply_wait(std::uint32_t t, bool w) {
+    if (open()) events_->reply_wait(t, w);
+}
+void ObserverGate::pausing(std::uint32_t t, bool p) {
+    if (open()) events_->pausing(t, p);
+}
+void ObserverGate::job(std::uint32_t t, bool r) {
+    if (open()) events_->job(t, r);
+}
+void ObserverGate::board_changed(std::uint32_t t) {
+    if (open()) events_->board_changed(t);
+}
+void ObserverGate::frame_given_up(std::uint32_t t) {
+    if (open()) events_->frame_given_up(t);
+}
+void ObserverGate::message(std::uint32_t t, const char* text) {
+    if (open()) events_->message(t, text);
+}
+
+namespace {
+
+std::string board_name(const JournalHead& head) {
+    const std::string name = std::filesystem::path(head.board_path).filename().string();
+    return name.empty() ? head.board_path : name;
+}
+
+constexpr const char* nothing_to_resume = "nothing to resume";
+
+}  // namespace
+
+// The line's name is what the journal's head says of the device: the path
+// as the options give it, or "simulated". A simulated plotter, which loses
+// its drawing with the program, keeps a journal only where --journal says.
+JournalPart::JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run)
+    : options_(options),
+      tell_(std::move(tell)),
+      dry_run_(dry_run),
+      device_(options.simulate ? "simulated" : options.serial) {
+    bool in_state_folder = false;
+    if (options.no_journal) {
+    } else if (!options.journal.empty()) {
+        path_ = options.journal;
+    } else if (!options.simulate) {
+        path_ = default_journal_path(options.serial, [](const char* name) { return std::getenv(name); });
+        in_state_folder = true;
+    }
+    if (!path_.empty())
+        writer_ = std::make_unique<JournalWriter>(path_, in_state_folder, tell_, monotonic_us);
+}
+
+void JournalPart::tick() {
+    job_journal_->idle();
+    if (dry_run_ && job_journal_->job_running() && dry_run_->poll() == DryRunState::done)
+        job_journal_->job_total(dry_run_->estimate().frames);
+}
+
+std::string JournalPart::refusal_for(const std::string& board_path) {
+    if (!read_done_) {
+        read_ = read_journal(path_);
+        read_done_ = true;
+    }
+    return host::resume_refusal(read_, path_, device_, board_path);
+}
+
+std::string JournalPart::resume_refusal(const std::string& board_path) {
+    if (path_.empty())
+        return std::string(nothing_to_resume) +
+               ": a simulated plotter keeps no journal unless --journal names one";
+    return refusal_for(board_path);
+}
+
+bool JournalPart::offers_resume(const std::string& board_path) {
+    if (path_.empty()) return false;
+    const std::string refusal = refusal_for(board_path);
+    if (refusal.rfind(nothing_to_resume, 0) == 0) return false;
+    if (!refusal.empty()) {
+        tell_("no resume: " + refusal);
+        return false;
+    }
+    return true;
+}
+
+std::string JournalPart::offer_text() const {
+    const std::string job =
+        "the job on " + board_name(read_.head) + " stopped at " + frame_reached_text(read_.tally);
+    if (options_.headless)
+        return job + " (journal " + path_ +
+               "): --resume resumes it, with --from-origin if the plotter was switched off since";
+    return job +
+           ": Space resumes, O resumes from the job's origin (plotter switched off: bring the pen there), "
+           "Esc starts as usual";
+}
+
+pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
+    keys_.set_source(keyboard);
+    return &keys_;
+}
+
+pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head) {
+    job_journal_.emplace(writer_.get(), next, std::move(fill_head));
+    return &*job_journal_;
+}
+
+FrameWatch* JournalPart::gated(pc::LinkObserver* inner) {
+    if (!inner) return nullptr;
+    gates_.push_back(std::make_unique<ObserverGate>(inner, nullptr, [this] { return bringing_forward(); }));
+    return gates_.back().get();
+}
+
+FrameWatch* JournalPart::gated(FrameWatch* inner) {
+    if (!inner) return nullptr;
+    gates_.push_back(std::make_unique<ObserverGate>(inner, inner, [this] { return bringing_forward(); }));
+    return gates_.back().get();
+}
+
+void JournalPart::resume(pc::Machine& machine, ResumeChoice choice, ResumeHost host) {
+    choice_ = choice;
+    const ResumeFrom from =
+        choice == ResumeChoice::resume_from_origin ? ResumeFrom::origin : ResumeFrom::plotter_place;
+    resume_.emplace(machine, *job_journal_, keys_, read_, from, std::move(host));
+    resume_->begin();
+}
+
+std::string JournalPart::resumed_text() const {
+    std::string text = "resuming the job on " + board_name(read_.head) + " at " +
+                       frame_reached_text(read_.tally) + " (journal " + path_ + ")";
+    if (choice_ == ResumeChoice::resume_from_origin) text += ", from the job's origin";
+    if (read_.torn_bytes > 0)
+        text += "; its last record was torn (" + std::to_string(read_.torn_bytes) +
+                " bytes), so it goes from the last whole one";
+    return text;
+}
+
+}  // namespace host

@@ -1,0 +1,119 @@
+// The run's part in the job journal and its resume: where the journal is
+// (the serial device's own in the state folder, --journal FILE, or none),
+// the program's keys recorded and its own frames journalled as they go, and
+// at start the journal of a job cut short offered for a resume (or resumed
+// with --resume), with the refusals of one that cannot be.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "journal/job_journal.h"
+#include "journal/job_resume.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "journal/key_record.h"
+#include "line/frame_feed.h"
+#include "dryrun/dry_run.h"
+#include "pc/dos_file.h"
+#include "pc/link_observer.h"
+#include "session/parts/session_part.h"
+#include "settings/options.h"
+
+namespace host {
+
+// Passes every event on to `inner` unless it is shut: what must not hear
+// of the frames a resume brings forward without sending them (the trace,
+// which records the wire, and the reports, which told the program's
+// messages on the first run).
+class ObserverGate : public FrameWatch {
+public:
+    // `frames`: the same observer, when it watches frames.
+    ObserverGate(pc::LinkObserver* events, FrameWatch* frames, std::function<bool()> shut)
+        : events_(events), frames_(frames), shut_(std::move(shut)) {}
+
+    void byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) override;
+    void byte_received(std::uint32_t t, std::uint8_t b) override;
+    void reply_timed_out(std::uint32_t t) override;
+    void reply_wait(std::uint32_t t, bool w) override;
+    void pausing(std::uint32_t t, bool p) override;
+    void job(std::uint32_t t, bool r) override;
+    void board_changed(std::uint32_t t) override;
+    void frame_given_up(std::uint32_t t) override;
+    void message(std::uint32_t t, const char* text) override;
+
+private:
+    bool open() const { return !shut_(); }
+    pc::LinkObserver* events_;
+    FrameWatch* frames_;
+    std::function<bool()> shut_;
+};
+
+// What the operator chose at the offer.
+enum class ResumeChoice { start_as_usual, resume_in_place, resume_from_origin };
+
+class JournalPart : public SessionPart {
+public:
+    // `tell` tells the operator (once each: a write that fails, a refusal);
+    // `dry_run`, if any, tells the job's total.
+    JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run);
+
+    // A data sync that is due, and the job's total once the dry run knows it.
+    void tick() override;
+
+    // The journal's path, or empty when the run keeps none.
+    const std::string& path() const { return path_; }
+    // With --resume: why its job cannot be resumed, before anything is
+    // opened or sent; empty when it can. `board_path` is the host file the
+    // job reads.
+    std::string resume_refusal(const std::string& board_path);
+    // Without --resume: the job the journal offers to resume, if any (a
+    // refusal is told and offers none).
+    bool offers_resume(const std::string& board_path);
+    // The offer's text for the status row or stderr.
+    std::string offer_text() const;
+
+    // The program's keyboard and observer: the keys recorded on their way
+    // from `keyboard`, the program's events journalled on their way to `next`.
+    pc::Keyboard* keyboard(pc::Keyboard* keyboard);
+    pc::LinkObserver* observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head);
+    const KeyRecorder& keys() const { return keys_; }
+    // An observer that hears nothing while the job is brought forward.
+    FrameWatch* gated(pc::LinkObserver* inner);
+    FrameWatch* gated(FrameWatch* inner);
+
+    // The job in the journal read at start is resumed: the machine brought
+    // forward from its start (call before the program runs).
+    void resume(pc::Machine& machine, ResumeChoice choice, ResumeHost host);
+    bool bringing_forward() const { return resume_ && resume_->bringing_forward(); }
+    std::string notice() const { return resume_ ? resume_->notice() : std::string(); }
+    // What the resume says once the program has taken it up, for the trace and stderr.
+    std::string resumed_text() const;
+
+    // The host's events.
+    void command_ended() { job_journal_->command_ended(); }
+    void frame_recalled() { job_journal_->frame_recalled(); }
+    void run_ends() { job_journal_->run_ends(); }
+
+private:
+    std::string refusal_for(const std::string& board_path);
+
+    const Options& options_;
+    std::function<void(const std::string&)> tell_;
+    DryRun* dry_run_;
+    std::string path_;
+    std::string device_;
+    std::unique_ptr<JournalWriter> writer_;
+    std::optional<JobJournal> job_journal_;
+    KeyRecorder keys_;
+    JournalFile read_;
+    bool read_done_ = false;
+    std::optional<JobResume> resume_;
+    ResumeChoice choice_ = ResumeChoice::start_as_usual;
+    std::vector<std::unique_ptr<ObserverGate>> gates_;
+};
+
+}  // namespace host
