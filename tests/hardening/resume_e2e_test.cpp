@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -104,14 +105,16 @@ public:
         for (std::string f = frame(); f != "stop" && f != "(none)"; f = frame()) {
         }
     }
-    // What the program wrote that is still on its way, fed to the pen.
-    void drain() {
+    // What the program wrote that is still on its way, fed to the pen; how many bytes.
+    std::size_t drain() {
+        std::size_t drained = 0;
         for (;;) {
             pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) return;
+            if (poll(&p, 1, 100) <= 0) return drained;
             std::uint8_t buffer[64];
             const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) return;
+            if (n <= 0) return drained;
+            drained += static_cast<std::size_t>(n);
             std::lock_guard lock(mutex);
             pen.feed(Bytes(buffer, buffer + n));
         }
@@ -149,12 +152,14 @@ struct Uninterrupted {
 
 void write_board(const e2e::TempDir& dir) { dir.write("board.pdf", e2e::four_pads); }
 
+// The plotter, headless, in `dir`: its logs and its screen file go there.
 std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string& device,
                                       const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {e2e::plotter_bin, "--serial", device,
-                                     "--headless",     "--board",  dir.file("board.pdf")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
+    std::string command = "cd " + e2e::quote(dir.path().string()) + " && exec " +
+                          e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(device) +
+                          " --headless --board board.pdf";
+    for (const std::string& a : extra) command += " " + e2e::quote(a);
+    return {"/bin/sh", "-c", command};
 }
 
 const Uninterrupted& uninterrupted() {
@@ -175,6 +180,7 @@ const Uninterrupted& uninterrupted() {
         u.screen = dir.read("screen.txt");
         u.components_log = dir.read("p_pars_2.log");
         u.nets_log = dir.read("p_parser.log");
+        EXPECT_FALSE(u.screen.empty() || u.components_log.empty() || u.nets_log.empty() || u.drawn.empty());
         return u;
     }();
     return whole;
@@ -266,5 +272,183 @@ INSTANTIATE_TEST_SUITE_P(Resume, KilledJob,
                                            KillCase{"RightAfterAFrameWentOut",
                                                     Kill::right_after_a_frame_went_out},
                                            KillCase{"InsideAFrame", Kill::inside_a_frame}));
+
+// The journal of a job killed in the reply wait of its 10th frame.
+void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal) {
+    e2e::Background first(
+        plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
+        dir.file("out1.txt"), dir.file("err1.txt"));
+    for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
+    plotter.frame(false);
+    ASSERT_TRUE(e2e::wait_for([&] { return journal_reached(journal) == kill_frame; }));
+    first.signal(SIGKILL);
+    ASSERT_EQ(first.wait(10'000), 128 + SIGKILL);
+    plotter.free_line();
+}
+
+// A journal that cannot resume its job here: one line that says what and
+// why, exit status 2, nothing sent, the journal as it was.
+TEST(Resume, RefusalsSayWhyAndSendNothing) {
+    e2e::TempDir dir;
+    write_board(dir);
+    const std::string journal = dir.file("job.journal");
+    PtyPlotter plotter;
+    kill_in_a_reply_wait(dir, plotter, journal);
+    const std::string good = dir.read("job.journal");
+    const std::string board = dir.file("board.pdf");
+    PtyPlotter other;
+    const struct {
+        const char* name;
+        std::string journal_bytes;
+        std::string board_bytes;
+        std::string device;
+        std::string error;
+    } cases[] = {
+        {"another board", good, std::string(e2e::four_pads) + "\n", plotter.path,
+         "plotter: the board file " + board + " is not the board of journal " + journal +
+             ": its contents differ ("},
+        {"a damaged head", good.substr(0, 30) + "\x7f" + good.substr(31), e2e::four_pads, plotter.path,
+         "plotter: the head of journal " + journal + " is damaged: it cannot say what the job was\n"},
+        {"another version", "plotter job journal 2\n" + good.substr(22), e2e::four_pads, plotter.path,
+         "plotter: journal " + journal + " is of version 2; this program reads version 1\n"},
+        {"another device", good, e2e::four_pads, other.path,
+         "plotter: journal " + journal + " is of a job on " + plotter.path + ", not on " + other.path + "\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("job.journal", c.journal_bytes);
+        dir.write("board.pdf", c.board_bytes);
+        const e2e::Finished f = e2e::run(
+            plotter_args(dir, c.device, {"--journal", journal, "--resume", "--keys", to_exit}), dir.path());
+        EXPECT_EQ(f.exit_code, 2) << c.name;
+        EXPECT_EQ(f.err.substr(0, c.error.size()), c.error) << c.name;
+        EXPECT_EQ(std::count(f.err.begin(), f.err.end(), '\n'), 1) << f.err;
+        EXPECT_EQ(plotter.drain() + other.drain(), 0u) << c.name;
+        EXPECT_EQ(dir.read("job.journal"), c.journal_bytes) << c.name;
+    }
+}
+
+// What a power cut leaves, a record torn in two, is no refusal: the job
+// goes on from the last whole record, and the run says so. Without
+// --resume, a headless run says what there is to resume and starts as usual.
+TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
+    const Uninterrupted& whole = uninterrupted();
+    e2e::TempDir dir;
+    write_board(dir);
+    const std::string journal = dir.file("job.journal");
+    PtyPlotter plotter;
+    kill_in_a_reply_wait(dir, plotter, journal);
+    plotter.drain();
+    dir.write("job.journal", dir.read("job.journal") + "A");
+
+    const e2e::Finished told =
+        e2e::run(plotter_args(dir, plotter.path, {"--journal", journal, "--keys", "esc"}), dir.path());
+    EXPECT_EQ(told.exit_code, 3);
+    EXPECT_EQ(e2e::lines_of(told.err).at(0),
+              "plotter: the job on board.pdf stopped at frame 10 (journal " + journal +
+                  "): --resume resumes it, with --from-origin if the plotter was switched off since");
+    EXPECT_EQ(plotter.drain(), frames::frame_size) << "the start frame alone";
+
+    e2e::Background second(
+        plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}),
+        dir.file("out2.txt"), dir.file("err2.txt"));
+    plotter.serve_to_the_end();
+    ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
+    EXPECT_EQ(dir.read("err2.txt"),
+              "plotter: resuming the job on board.pdf at frame 10 (journal " + journal +
+                  "); its last record was torn (1 bytes), so it goes from the last whole one\n");
+    EXPECT_EQ(plotter.pen.drawn(), whole.drawn);
+}
+
+// The same in a terminal: the offer on the status row at start, before
+// the menu; Space resumes, and the board is finished as it is uninterrupted.
+TEST(Resume, TheOfferAtStartAndSpaceFinishTheBoard) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "no tmux";
+    const Uninterrupted& whole = uninterrupted();
+    e2e::TempDir dir;
+    write_board(dir);
+    const std::string journal = dir.file("job.journal");
+    PtyPlotter plotter;
+    kill_in_a_reply_wait(dir, plotter, journal);
+    plotter.drain();
+    std::thread server([&] { plotter.serve_to_the_end(); });
+    auto drawn = [&] {
+        std::lock_guard lock(plotter.mutex);
+        return plotter.pen.drawn();
+    };
+    {
+        e2e::PlotterPane pane(dir,
+                              {"--serial", plotter.path, "--journal", journal, "--board", "board.pdf",
+                               "--no-view", "--screen", "screen.txt"},
+                              160, 27);
+        ASSERT_TRUE(
+            pane.tmux().wait_text("the job on board.pdf stopped at frame 10: Space resumes, O resumes from "
+                                  "the job's origin"))
+            << pane.tmux().capture();
+        EXPECT_EQ(pane.tmux().capture().find("Главное меню"), std::string::npos) << "before the menu";
+        pane.tmux().keys({"Space"});
+        ASSERT_TRUE(e2e::wait_for([&] { return drawn().size() == whole.drawn.size(); }, 30'000));
+        ASSERT_TRUE(pane.tmux().wait_text("  idle")) << pane.tmux().capture();
+        pane.tmux().keys({"Down", "Enter"});
+        EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
+    }
+    server.join();
+    EXPECT_EQ(drawn(), whole.drawn);
+    EXPECT_EQ(dir.read("screen.txt"), whole.screen);
+}
+
+// The bytes of the frames plotter-sim received.
+Bytes received_bytes(const e2e::PlotterSim& sim) {
+    Bytes bytes;
+    std::ifstream in(sim.frames_file);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t from = line.find(' ') + 1;
+        const frames::Frame frame = frames::frame_from_hex(line.substr(from, line.find("  # ") - from));
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return bytes;
+}
+
+// A plotter switched off between the runs has lost its place: a plotter-sim
+// started anew stands at its own origin, where the operator brought the pen
+// (the job's origin, 40 steps right of the program's). From there the
+// host travels with the pen up, and the rest of the board lands where the
+// uninterrupted job draws it.
+TEST(Resume, FromTheOriginOnAPlotterSwitchedOffAndOn) {
+    const Uninterrupted& whole = uninterrupted();
+    e2e::TempDir dir;
+    write_board(dir);
+    const std::string journal = dir.file("job.journal");
+    const std::string link = dir.file("plotter");
+    Pen before;
+    {
+        e2e::PlotterSim first_plotter(dir, {"--link", link, "--step-rate", "400"});
+        e2e::Background first(
+            plotter_args(dir, link, {"--journal", journal, "--keys", to_job + "," + to_exit}),
+            dir.file("out1.txt"), dir.file("err1.txt"));
+        ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(first_plotter).size() >= 14; }));
+        first.signal(SIGKILL);
+        ASSERT_EQ(first.wait(10'000), 128 + SIGKILL);
+        first_plotter.process.signal(SIGTERM);
+        ASSERT_EQ(first_plotter.process.wait(10'000), 0);
+        before.feed(received_bytes(first_plotter));
+    }
+    e2e::PlotterSim second_plotter(dir, {"--link", link});
+    const e2e::Finished second = e2e::run(
+        plotter_args(dir, link, {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
+        dir.path());
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_NE(second.err.find(", from the job's origin"), std::string::npos) << second.err;
+    second_plotter.process.signal(SIGTERM);
+    ASSERT_EQ(second_plotter.process.wait(10'000), 0);
+    Pen after;
+    after.feed(received_bytes(second_plotter));
+    std::vector<sim::Segment> drawn = before.drawn();
+    for (sim::Segment s : after.drawn()) {
+        s.from.x += 40;
+        s.to.x += 40;
+        drawn.push_back(s);
+    }
+    EXPECT_EQ(drawn, whole.drawn);
+}
 
 }  // namespace
