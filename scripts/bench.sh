@@ -4,13 +4,14 @@
 # pseudo-terminal line against the least time the line allows (at two step
 # rates), the pause the plotter gets after a free and the clock's pause
 # overshoot, terminal output, board job throughput against board size,
-# start-up, virtual time, the memory of the simulated drawing, of many jobs
-# and of the dry run, CPU while waiting for a reply, and what the picture of
-# the plot costs. Every figure is a ratio, a difference or a count measured
-# within this one run. Prints the figures and writes them, with the machine
-# and the date, to build-bench/RESULTS.md.
-# Takes about eleven minutes; --quick leaves out the 100,000-component board
-# (about two minutes to generate, once) and takes about seven.
+# the job journal's cost and the resume's speed, start-up, virtual time,
+# the memory of the simulated drawing, of many jobs and of the dry run, CPU
+# while waiting for a reply, and what the picture of the plot costs. Every
+# figure is a ratio, a difference or a count measured within this one run.
+# Prints the figures and writes them, with the machine and the date, to
+# build-bench/RESULTS.md.
+# Takes about twelve minutes; --quick leaves out the 100,000-component board
+# (about two minutes to generate, once) and takes about eight.
 set -euo pipefail
 quick=false
 [ "${1:-}" = "--quick" ] && quick=true
@@ -62,6 +63,7 @@ run_all() {
   pause_overshoot_figure
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
+  "${python[@]}" "$bench/resume.py" "$build" "$build/bench/boards" "$work"
   "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
     --benchmark_out_format=json >"$work/board_job.txt" 2>&1
   "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"
