@@ -32,6 +32,7 @@ std::string output_clash(const Options& o, const pc::DosDrives& drives) {
     if (!o.trace.empty()) outputs.push_back({"--trace", o.trace});
     if (!o.screen.empty()) outputs.push_back({"--screen", o.screen});
     if (o.simulate) outputs.push_back({"--svg", o.svg});
+    if (!o.journal.empty()) outputs.push_back({"--journal", o.journal});
     // The program finds its own files ignoring case, as DOS would.
     std::vector<files::NamedFile> own;
     for (const char* log : {board::components_log, board::nets_log})

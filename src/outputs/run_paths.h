@@ -17,7 +17,7 @@ std::string current_folder_refusal();
 // Maps the drives and the board file as the options say.
 void set_up_drives(pc::DosDrives& drives, const Options& options);
 
-// The first output (--trace, --screen, --svg) that is the board file, one
+// The first output (--trace, --screen, --svg, --journal) that is the board file, one
 // of the two logs or another output, as a one-line reason; else empty.
 // Nothing is written to find out.
 std::string output_clash(const Options& options, const pc::DosDrives& drives);

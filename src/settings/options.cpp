@@ -203,6 +203,11 @@ void print_help(std::ostream& out) {
            "device), and says what Space will do: send the frame that was cut off again\n"
            "from its first byte, or take the lost answer to a frame that had left whole\n"
            "as received. Esc ends the command. See --on-reconnect.\n";
+    out << "\nA board job keeps a journal as it goes. If the program ends in the middle of\n"
+           "it, the next start on the same device offers the job before the menu: Space\n"
+           "resumes it where the plotter stands, O from the job's origin (for a plotter\n"
+           "switched off since: bring the pen to where the job started), Esc starts as\n"
+           "usual. See --resume.\n";
     out << "\nKey names for --keys: ";
     cli::print_wrapped(out, key_names() + ".", 2, 22);
     out << "\nWhile a command runs:\n  ";

@@ -46,6 +46,8 @@ TEST(RunPaths, AnOutputIsNeverTheBoardALogOrAnotherOutput) {
         {{"--trace", "P_PARSER.log"},
          "--trace P_PARSER.log is the same file as the log file " + D + "p_parser.log"},
         {{"--trace", "t.txt", "--screen", "t.txt"}, "--screen t.txt is the same file as --trace t.txt"},
+        {{"--journal", "b.pdf", "--board", "b.pdf"}, "--journal b.pdf is the same file as --board b.pdf"},
+        {{"--trace", "j", "--journal", "j"}, "--journal j is the same file as --trace j"},
         {{"--simulate", "--trace", "plot.svg"}, "--svg plot.svg is the same file as --trace plot.svg"},
         // Without --simulate no drawing is written.
         {{"--trace", "plot.svg"}, ""},
