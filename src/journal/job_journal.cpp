@@ -8,9 +8,9 @@ JobJournal::JobJournal(JournalWriter* writer, pc::LinkObserver* next,
                        std::function<bool(JournalHead&)> fill_head)
     : writer_(writer), next_(next), fill_head_(std::move(fill_head)) {}
 
-void JobJournal::offered() {
+void JobJournal::offered(std::uint8_t byte, bool sent) {
     ++bytes_;
-    if (!boundary_.offer()) return;
+    if (!frames_in_.offer(byte, sent)) return;
     ++frames_;
     if (!writing()) return;
     writer_->mark(JournalMark::sent);
@@ -18,14 +18,14 @@ void JobJournal::offered() {
 }
 
 void JobJournal::byte_sent(std::uint32_t tick, std::uint8_t byte) {
-    offered();
+    offered(byte, true);
     if (next_) next_->byte_sent(tick, byte);
 }
 
 // A byte the line would not take never left; but the program went on past
 // its frame as if it had, and so does a resume.
 void JobJournal::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
-    offered();
+    offered(byte, false);
     if (next_) next_->byte_dropped(tick, byte);
 }
 
@@ -77,7 +77,7 @@ void JobJournal::board_changed(std::uint32_t tick) {
 }
 
 void JobJournal::frame_given_up(std::uint32_t tick) {
-    boundary_.restart();
+    frames_in_.restart();
     if (next_) next_->frame_given_up(tick);
 }
 
@@ -87,7 +87,7 @@ void JobJournal::message(std::uint32_t tick, const char* text) {
 
 CommandEnd JobJournal::point() const {
     CommandEnd end{bytes_, CommandEndPoint::frame_start};
-    if (boundary_.mid_frame())
+    if (frames_in_.mid_frame())
         end.at = CommandEndPoint::mid_frame;
     else if (waiting_)
         end.at = CommandEndPoint::reply_wait;
@@ -100,7 +100,7 @@ CommandEnd JobJournal::point() const {
 // program never comes back to them.
 void JobJournal::command_ended() {
     ends_.push_back(point());
-    boundary_.restart();
+    frames_in_.restart();
     waiting_ = false;
     pausing_ = false;
 }

@@ -15,8 +15,8 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
-#include "line/frame_boundary.h"
 #include "pc/link_observer.h"
+#include "wire/frame_assembler.h"
 
 namespace host {
 
@@ -70,13 +70,13 @@ public:
     const std::vector<CommandEnd>& command_ends() const { return ends_; }
 
 private:
-    void offered();
+    void offered(std::uint8_t byte, bool sent);
     bool writing() const { return writer_ && in_job_ && !bringing_forward_; }
 
     JournalWriter* writer_;
     pc::LinkObserver* next_;
     std::function<bool(JournalHead&)> fill_head_;
-    FrameBoundary boundary_;
+    wire::FrameAssembler frames_in_;
     std::uint64_t bytes_ = 0;
     std::uint64_t frames_ = 0;  // whole frames offered
     std::uint64_t job_first_frame_ = 0;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "line/frame_boundary.h"
 #include "pc/serial_line.h"
+#include "wire/frame_assembler.h"
 
 namespace host {
 
@@ -28,14 +28,13 @@ public:
     // Answers not read yet are forgotten (their command was ended).
     void drop_answers() { answers_ = 0; }
     // The bytes taken of the frame under way: the next byte starts a frame.
-    void restart_frame() { boundary_.restart(); }
+    void restart_frame() { frames_.restart(); }
 
     // The controller's answer byte.
     static constexpr std::uint8_t answer = 0x06;
 
 private:
-    FrameBoundary boundary_;
-    std::uint8_t command_ = 0;  // of the frame under way
+    wire::FrameAssembler frames_;
     unsigned answers_ = 0;
     std::uint64_t taken_ = 0;
     static constexpr std::uint64_t no_stall = UINT64_MAX;

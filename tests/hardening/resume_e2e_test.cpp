@@ -30,6 +30,7 @@
 #include "journal/journal_reader.h"
 #include "plotter_pane.h"
 #include "sim/controller.h"
+#include "wire/commands.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ public:
     }
     // The next frame, answered if it is a motion and `answer` says so; its text.
     std::string frame(bool answer = true) {
-        const Bytes bytes = take(frames::frame_size);
-        if (bytes.size() != frames::frame_size) return "(none)";
-        if (answer && frames::is_motion(static_cast<char>(bytes[2]))) this->answer();
+        const Bytes bytes = take(wire::frame_size);
+        if (bytes.size() != wire::frame_size) return "(none)";
+        if (answer && wire::is_motion(bytes[wire::command_at])) this->answer();
         return frames::text(bytes);
     }
     void answer() { EXPECT_EQ(write(master_, "\x06", 1), 1); }
@@ -217,7 +218,7 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
         switch (GetParam().kill) {
             case Kill::in_a_reply_wait: {
                 const std::string f = plotter.frame(false);
-                ASSERT_TRUE(frames::is_motion(frames::fields(f).command)) << f;
+                ASSERT_TRUE(wire::is_motion(frames::fields(f).command)) << f;
                 ASSERT_TRUE(e2e::wait_for([&] { return journal_reached(journal) == kill_frame; }));
                 break;
             }
@@ -346,7 +347,7 @@ TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     EXPECT_EQ(e2e::lines_of(told.err).at(0),
               "plotter: the job on board.pdf stopped at frame 10 (journal " + journal +
                   "): --resume resumes it, with --from-origin if the plotter was switched off since");
-    EXPECT_EQ(plotter.drain(), frames::frame_size) << "the start frame alone";
+    EXPECT_EQ(plotter.drain(), wire::frame_size) << "the start frame alone";
 
     e2e::Background second(
         plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}),
@@ -402,7 +403,7 @@ Bytes received_bytes(const e2e::PlotterSim& sim) {
     std::ifstream in(sim.frames_file);
     for (std::string line; std::getline(in, line);) {
         const std::size_t from = line.find(' ') + 1;
-        const frames::Frame frame = frames::frame_from_hex(line.substr(from, line.find("  # ") - from));
+        const wire::Frame frame = frames::frame_from_hex(line.substr(from, line.find("  # ") - from));
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return bytes;

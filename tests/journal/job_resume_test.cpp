@@ -73,7 +73,7 @@ public:
     OneRun(const std::string& journal_path, JogEnd jog_end)
         : writer_(
               journal_path, false, [](const std::string& m) { ADD_FAILURE() << m; }, [] { return 0; }),
-          journal_(&writer_, &pen_, [this](host::JournalHead& h) { return fill(h); }),
+          journal_(&writer_, &feed_, [this](host::JournalHead& h) { return fill(h); }),
           jog_end_(jog_end) {
         plotter::pos_x = plotter::pos_y = 0;
         tm.machine.drives.redirect(board::board_file, board_path());
@@ -172,7 +172,7 @@ private:
             case StopAt::frame_start:
                 throw pc::Halt{137};
             case StopAt::reply_wait:
-                line.stall_after(journal_.bytes_offered() + frames::frame_size);
+                line.stall_after(journal_.bytes_offered() + wire::frame_size);
                 stopping_ = true;
                 break;
             case StopAt::inside_frame:
@@ -238,6 +238,7 @@ private:
 
     host::KeyRecorder keys_{&tm.keys};
     host::PenWatch pen_;
+    host::FrameFeed feed_{pen_};
     host::JournalWriter writer_;
     host::JobJournal journal_;
     JogEnd jog_end_;
@@ -305,6 +306,10 @@ TEST_P(ResumedJob, DrawsWhatTheJobDrawsAndEndsAsItDoes) {
     ASSERT_EQ(again.run(), 0);
     const Outcome resumed = again.outcome();
 
+    if (c.stop.at == StopAt::settle) {
+        EXPECT_TRUE(again.resume_->plan().lift && again.resume_->plan().put_back)
+            << "the pen was on the paper";
+    }
     Bytes both = first;
     both.insert(both.end(), resumed.plotter.begin(), resumed.plotter.end());
     EXPECT_EQ(drawing(both), drawing(whole.plotter));
@@ -315,7 +320,7 @@ TEST_P(ResumedJob, DrawsWhatTheJobDrawsAndEndsAsItDoes) {
     EXPECT_EQ(resumed.y, whole.y);
     // Nothing went out twice but the host's own frames around the frame in
     // doubt (a frame cut off counts once, whole).
-    EXPECT_EQ(good_frames(both), good_frames(whole.plotter) + again.host_frames.size() / frames::frame_size);
+    EXPECT_EQ(good_frames(both), good_frames(whole.plotter) + again.host_frames.size() / wire::frame_size);
     EXPECT_TRUE(host::read_journal(journal).tally.finished);
 }
 

@@ -36,7 +36,7 @@ TEST(InstantLine, AStallHoldsBothWaysAndDroppedAnswersAreGone) {
     line.stall_after(15 + 7);
     send(line, "R 40");
     EXPECT_TRUE(line.rx_ready());
-    const frames::Frame forward = frames::encode("F 40");
+    const wire::Frame forward = frames::encode("F 40");
     for (int i = 0; i < 7; ++i) line.tx(forward[i]);
     EXPECT_EQ(line.taken(), 22u);
     EXPECT_FALSE(line.rx_ready());
