@@ -244,15 +244,20 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     plotter.free_line();
     plotter.drain();
 
-    e2e::Background second(
-        plotter_args(dir, plotter.path,
-                     {"--journal", journal, "--resume", "--keys", to_exit, "--screen", "screen.txt"}),
-        dir.file("out2.txt"), dir.file("err2.txt"));
+    e2e::Background second(plotter_args(dir, plotter.path,
+                                        {"--journal", journal, "--resume", "--keys", to_exit, "--screen",
+                                         "screen.txt", "--trace", "trace.txt"}),
+                           dir.file("out2.txt"), dir.file("err2.txt"));
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
     EXPECT_NE(dir.read("err2.txt").find("plotter: resuming the job on board.pdf at frame "),
               std::string::npos)
         << dir.read("err2.txt");
+    // The trace records the wire: the frames brought forward never went there.
+    const std::vector<std::string> events = e2e::trace_events(dir.read("trace.txt"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.front().starts_with("! resuming the job on board.pdf at frame ")) << events.front();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "> start"), 0);
 
     EXPECT_EQ(plotter.pen.drawn(), whole.drawn);
     EXPECT_EQ(plotter.pen.position(), whole.position);
