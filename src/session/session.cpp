@@ -7,8 +7,8 @@
 #include "base/format.h"
 #include "board/plot_job.h"
 #include "board/steps.h"
-#include "journal/board_digest.h"
 #include "console/main_program.h"
+#include "journal/board_digest.h"
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
 #include "picture/cell_font.h"
@@ -176,7 +176,7 @@ void Session::end_command() {
     report_.trace("command ended by the operator");
     send_stop_frame(*line_.line, *line_.clock, &feed_);
     report_.headless("command ended");
-    journal_.command_ended();
+    journal_.command_cut_short();
     throw pc::CommandAborted{};
 }
 
@@ -227,7 +227,7 @@ ResumeChoice Session::ask_for_resume() {
     for (;;) {
         draw_terminal(true);
         KeyBytes typed;
-        if (world_.terminal.wait_keys(typed, RunHold::turn_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
+        if (world_.terminal.wait_keys(typed, hold_turn_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
         stop_if_signalled();
         for (std::size_t i = 0; i < typed.size(); ++i) {
             const std::uint8_t key = typed[i];
@@ -270,9 +270,10 @@ void Session::settle_resumed_job(const DoubtPlan& plan) {
     report_.trace(journal_.resumed_text());
     report_.headless(journal_.resumed_text());
     auto motion = [&](std::uint8_t command, std::int16_t count) {
-        send_host_motion(*line_.line, clock, &feed_,
-                         plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
-                         [this] { stop_if_signalled(); });
+        send_host_motion(
+            *line_.line, clock, &feed_,
+            plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
+            [this] { stop_if_signalled(); });
     };
     auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
         if (!steps || *steps == 0) return;
@@ -337,7 +338,8 @@ void Session::set_up_machine() {
     machine_.uart.attach(line_.line.get());
     // The journal hears the program's own frames first; the host's frames
     // go to the feed alone.
-    machine_.observer = journal_.observer(&feed_, [this](JournalHead& head) { return fill_journal_head(head); });
+    machine_.observer =
+        journal_.observer(&feed_, [this](JournalHead& head) { return fill_journal_head(head); });
     machine_.keyboard = journal_.keyboard(&keys_.keyboard());
     machine_.on_idle = [this] { on_idle(); };
     machine_.on_frame_start = [this] { on_frame_start(); };
@@ -381,8 +383,8 @@ void Session::set_up_parts() {
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);
-    for (SessionPart* part : std::initializer_list<SessionPart*>{&journal_, device_ ? &*device_ : nullptr, &*pause_,
-                                                                 picture_ ? &*picture_ : nullptr,
+    for (SessionPart* part : std::initializer_list<SessionPart*>{&journal_, device_ ? &*device_ : nullptr,
+                                                                 &*pause_, picture_ ? &*picture_ : nullptr,
                                                                  drawing_ ? &*drawing_ : nullptr, &*outputs_})
         if (part) parts_.push_back(part);
 }

@@ -33,6 +33,9 @@ SessionRig::SessionRig() : left_(std::filesystem::current_path()) {
     options.board = std::string(EXAMPLES_DIR) + "/demo.pdf";
     options.trace = folder.file("trace.txt");
     options.no_view = true;
+    // A journal of the rig's own: a run that a test ends in the middle of a
+    // job leaves it unfinished, and the next rig's run must not be offered it.
+    options.journal = folder.file("job.journal");
 }
 
 SessionRig::~SessionRig() { std::filesystem::current_path(left_); }

@@ -7,41 +7,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "temp_dir.h"
 
 namespace test {
 
 namespace {
-
-// The programs a test runs keep their state (the job journals) in a folder
-// of the test process's own, never in the user's, so that tests that run
-// side by side, on pseudo-terminals whose numbers come round again, never
-// see one another's journals. Made when the test starts, removed at its end.
-class OwnStateFolder {
-public:
-    OwnStateFolder() {
-        std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "plotter-test-state-XXXXXX").string();
-        if (ec || ::mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        ::setenv("XDG_STATE_HOME", pattern.c_str(), 1);
-    }
-    ~OwnStateFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    OwnStateFolder(const OwnStateFolder&) = delete;
-    OwnStateFolder& operator=(const OwnStateFolder&) = delete;
-
-private:
-    std::filesystem::path path_;
-};
-
-const OwnStateFolder own_state_folder;
 
 void sleep_ms(int ms) { ::poll(nullptr, 0, ms); }
 

@@ -54,7 +54,8 @@ constexpr const char* nothing_to_resume = "nothing to resume";
 // The line's name is what the journal's head says of the device: the path
 // as the options give it, or "simulated". A simulated plotter, which loses
 // its drawing with the program, keeps a journal only where --journal says.
-JournalPart::JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run)
+JournalPart::JournalPart(const Options& options, std::function<void(const std::string&)> tell,
+                         DryRun* dry_run)
     : options_(options),
       tell_(std::move(tell)),
       dry_run_(dry_run),

@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "dryrun/dry_run.h"
 #include "journal/job_journal.h"
 #include "journal/job_resume.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/key_record.h"
 #include "line/frame_feed.h"
-#include "dryrun/dry_run.h"
 #include "pc/dos_file.h"
 #include "pc/link_observer.h"
 #include "session/parts/session_part.h"
@@ -94,7 +94,9 @@ public:
     std::string resumed_text() const;
 
     // The host's events.
-    void command_ended() { job_journal_->command_ended(); }
+    // The host ends the running command (not SessionPart::command_ended,
+    // which hears of every command's end).
+    void command_cut_short() { job_journal_->command_ended(); }
     void frame_recalled() { job_journal_->frame_recalled(); }
     void run_ends() { job_journal_->run_ends(); }
 

@@ -1,0 +1,38 @@
+// Every test process keeps the state of the runs it makes (the job
+// journals), in process or of the programs it starts, in a folder of its
+// own, never in the user's: tests that run side by side, on devices whose
+// names come round again (a pseudo-terminal's number, a fake device's
+// path), never see one another's journals. Made when the test starts and
+// removed at its end; linked into every test binary as an object of its own.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+class OwnStateFolder {
+public:
+    OwnStateFolder() {
+        std::error_code ec;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec) / "plotter-test-state-XXXXXX").string();
+        if (ec || ::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        ::setenv("XDG_STATE_HOME", pattern.c_str(), 1);
+    }
+    ~OwnStateFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    OwnStateFolder(const OwnStateFolder&) = delete;
+    OwnStateFolder& operator=(const OwnStateFolder&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
+const OwnStateFolder own_state_folder;
+
+}  // namespace
