@@ -6,7 +6,6 @@
 
 #include "base/format.h"
 #include "board/plot_job.h"
-#include "board/steps.h"
 #include "console/main_program.h"
 #include "journal/board_digest.h"
 #include "line/stop_frame.h"
@@ -70,7 +69,7 @@ int Session::run() {
         line_.line->close();
         return usage_error(world_.errors, error);
     }
-    decide_resume();
+    journal_.start(machine_, board_path(), resume_host());
     const int code = run_program();
     finish();
     return exit_status(code);
@@ -180,6 +179,8 @@ void Session::end_command() {
     throw pc::CommandAborted{};
 }
 
+void Session::hang_up() { stop_for_signal(SIGHUP); }
+
 std::uint32_t Session::now_tick() const { return pc::ticks_at(line_.clock->now_us()); }
 
 // --- setting up, running, finishing ----------------------------------------
@@ -208,44 +209,6 @@ bool Session::fill_journal_head(JournalHead& head) {
     return digest_file(head.board_path, head.board, error);
 }
 
-void Session::decide_resume() {
-    ResumeChoice choice = ResumeChoice::start_as_usual;
-    if (options_.resume) {
-        choice = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
-    } else if (journal_.offers_resume(board_path())) {
-        if (options_.headless)
-            report_.headless(journal_.offer_text());
-        else
-            choice = ask_for_resume();
-    }
-    if (choice != ResumeChoice::start_as_usual) journal_.resume(machine_, choice, resume_host());
-}
-
-// Space, O or Esc; the second byte of an extended key is no choice.
-ResumeChoice Session::ask_for_resume() {
-    offer_ = journal_.offer_text();
-    for (;;) {
-        draw_terminal(true);
-        KeyBytes typed;
-        if (world_.terminal.wait_keys(typed, hold_turn_ms) == KeyWait::hangup) stop_for_signal(SIGHUP);
-        stop_if_signalled();
-        for (std::size_t i = 0; i < typed.size(); ++i) {
-            const std::uint8_t key = typed[i];
-            if (key == 0) {
-                ++i;
-                continue;
-            }
-            std::optional<ResumeChoice> choice;
-            if (key == hold_continue_key) choice = ResumeChoice::resume_in_place;
-            if (key == 'o' || key == 'O') choice = ResumeChoice::resume_from_origin;
-            if (key == hold_end_key) choice = ResumeChoice::start_as_usual;
-            if (!choice) continue;
-            offer_.clear();
-            return *choice;
-        }
-    }
-}
-
 ResumeHost Session::resume_host() {
     ResumeHost h;
     h.line = line_.line.get();
@@ -255,47 +218,8 @@ ResumeHost Session::resume_host() {
     h.on_idle = machine_.on_idle;
     h.on_frame_start = machine_.on_frame_start;
     h.on_busy = machine_.on_busy;
-    h.take_signals = [this] { stop_if_signalled(); };
     h.pen_down = [this] { return pen_.pen_down(); };
-    h.settle = [this](const DoubtPlan& plan) { settle_resumed_job(plan); };
-    h.draw = [this] { draw_terminal(true); };
     return h;
-}
-
-// As after a pause: the pen raised with the job's own lift and put back
-// with the free frame and its settle; from the origin, the controller is
-// started as the program starts it and the pen travels raised.
-void Session::settle_resumed_job(const DoubtPlan& plan) {
-    HeldClock& clock = *line_.clock;
-    report_.trace(journal_.resumed_text());
-    report_.headless(journal_.resumed_text());
-    auto motion = [&](std::uint8_t command, std::int16_t count) {
-        send_host_motion(
-            *line_.line, clock, &feed_,
-            plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
-            [this] { stop_if_signalled(); });
-    };
-    auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
-        if (!steps || *steps == 0) return;
-        motion(*steps > 0 ? ahead : back, static_cast<std::int16_t>(*steps > 0 ? *steps : -*steps));
-    };
-    if (plan.start_frame) {
-        report_.trace("host: the start frame, for a plotter switched on again");
-        send_host_frame(*line_.line, clock, &feed_, plotter::encode_frame(plotter::start_frame));
-    }
-    if (plan.lift) {
-        report_.trace("host: pen up before the job goes on");
-        motion(plotter::up_command, board::travel_lift);
-    }
-    if (plan.travel_x || plan.travel_y) report_.trace("host: from the job's origin to where the job goes on");
-    travel(plan.travel_x, plotter::right_command, plotter::left_command);
-    travel(plan.travel_y, plotter::forward_command, plotter::back_command);
-    if (plan.put_back) {
-        report_.trace("host: pen down where the job goes on");
-        send_host_frame(*line_.line, clock, &feed_, plotter::encode_frame(plotter::free_frame));
-        host_pause(clock, &feed_, plotter::free_pause_ms);
-    }
-    report_.flush_trace();
 }
 
 std::string Session::open_line() {
@@ -365,6 +289,7 @@ void Session::set_up_machine() {
 
 void Session::set_up_parts() {
     context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this});
+    journal_.set_up(*context_, world_.terminal, [this] { draw_terminal(true); });
     if (line_.device) {
         device_.emplace(*context_, *line_.device, options_.on_reconnect, world_.terminal, world_.signals,
                         world_.time);
@@ -441,7 +366,7 @@ void Session::draw_terminal(bool about_to_wait) {
     const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
                                            job_progress(status_.counts(), now_tick(), world_.dry_run));
     std::string notice = hold_ ? hold_->notice() : std::string();
-    if (notice.empty()) notice = offer_.empty() ? journal_.notice() : offer_;
+    if (notice.empty()) notice = journal_.notice();
     const Report::Shown shown = report_.status_row(status, notice, world_.time.now_us(), about_to_wait);
     world_.terminal.draw(machine_.screen, shown.status, shown.alert);
     for (SessionPart* part : parts_) part->drawn();

@@ -92,6 +92,7 @@ private:
 
     void stop_if_signalled() override;
     [[noreturn]] void end_command() override;
+    [[noreturn]] void hang_up() override;
     std::uint32_t now_tick() const override;
 
     // Why the run cannot start, before anything is opened or written.
@@ -100,13 +101,8 @@ private:
     std::string board_path() const;
     // What the journal's head says of the run when a job starts.
     bool fill_journal_head(JournalHead& head);
-    // At start, before the menu: a job cut short is resumed (--resume), or
-    // offered for a resume; the operator's choice.
-    void decide_resume();
-    ResumeChoice ask_for_resume();
+    // What a resume of the journal's job hands the machine back to.
     ResumeHost resume_host();
-    // The host's frames before the resumed job's next frame.
-    void settle_resumed_job(const DoubtPlan& plan);
     std::string open_line();
     // The trace, the screen file and the first drawing, once all else is open.
     std::string open_outputs();
@@ -126,7 +122,6 @@ private:
     sim::Settings sim_settings_;  // the simulated plotter's, and the dry run's
     Report report_;
     JournalPart journal_;  // called first of the parts: it keeps the run's keys and frames
-    std::string offer_;    // the resume offered, while it waits for the operator
     RunState state_ = RunState::menu;
     RunLine line_;
     RunFiles files_;

@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "board/steps.h"
 #include "journal/journal_path.h"
+#include "line/stop_frame.h"
+#include "plotter/link.h"
 #include "process/monotonic_time.h"
+#include "process/timing.h"
 
 namespace host {
 
@@ -137,12 +142,98 @@ FrameWatch* JournalPart::gated(FrameWatch* inner) {
     return gates_.back().get();
 }
 
-void JournalPart::resume(pc::Machine& machine, ResumeChoice choice, ResumeHost host) {
-    choice_ = choice;
+void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::function<void()> draw) {
+    run_ = &run;
+    terminal_ = &terminal;
+    draw_ = std::move(draw);
+}
+
+void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
+    if (options_.resume) {
+        choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
+    } else if (offers_resume(board_path)) {
+        if (options_.headless)
+            run_->report.headless(offer_text());
+        else
+            choice_ = ask();
+    }
+    if (choice_ == ResumeChoice::start_as_usual) return;
     const ResumeFrom from =
-        choice == ResumeChoice::resume_from_origin ? ResumeFrom::origin : ResumeFrom::plotter_place;
+        choice_ == ResumeChoice::resume_from_origin ? ResumeFrom::origin : ResumeFrom::plotter_place;
+    host.take_signals = [this] { run_->control.stop_if_signalled(); };
+    host.settle = [this](const DoubtPlan& plan) { settle(plan); };
+    host.draw = draw_;
     resume_.emplace(machine, *job_journal_, keys_, read_, from, std::move(host));
     resume_->begin();
+}
+
+std::string JournalPart::notice() const {
+    if (!offer_.empty()) return offer_;
+    return resume_ ? resume_->notice() : std::string();
+}
+
+// Space, O or Esc; the second byte of an extended key is no choice. A
+// terminal that goes away ends the run as it does at the menu.
+ResumeChoice JournalPart::ask() {
+    offer_ = offer_text();
+    for (;;) {
+        draw_();
+        KeyBytes typed;
+        if (terminal_->wait_keys(typed, hold_turn_ms) == KeyWait::hangup) run_->control.hang_up();
+        run_->control.stop_if_signalled();
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            const std::uint8_t key = typed[i];
+            if (key == 0) {
+                ++i;
+                continue;
+            }
+            std::optional<ResumeChoice> choice;
+            if (key == hold_continue_key) choice = ResumeChoice::resume_in_place;
+            if (key == 'o' || key == 'O') choice = ResumeChoice::resume_from_origin;
+            if (key == hold_end_key) choice = ResumeChoice::start_as_usual;
+            if (!choice) continue;
+            offer_.clear();
+            return *choice;
+        }
+    }
+}
+
+// As after a pause: the pen raised with the job's own lift and put back
+// with the free frame and its settle; from the origin, the controller is
+// started as the program starts it and the pen travels raised.
+void JournalPart::settle(const DoubtPlan& plan) {
+    HeldClock& clock = *run_->line.clock;
+    HostLine& line = *run_->line.line;
+    Report& report = run_->report;
+    report.trace(resumed_text());
+    report.headless(resumed_text());
+    auto motion = [&](std::uint8_t command, std::int16_t count) {
+        send_host_motion(
+            line, clock, &run_->feed,
+            plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
+            [this] { run_->control.stop_if_signalled(); });
+    };
+    auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
+        if (!steps || *steps == 0) return;
+        motion(*steps > 0 ? ahead : back, static_cast<std::int16_t>(*steps > 0 ? *steps : -*steps));
+    };
+    if (plan.start_frame) {
+        report.trace("host: the start frame, for a plotter switched on again");
+        send_host_frame(line, clock, &run_->feed, plotter::encode_frame(plotter::start_frame));
+    }
+    if (plan.lift) {
+        report.trace("host: pen up before the job goes on");
+        motion(plotter::up_command, board::travel_lift);
+    }
+    if (plan.travel_x || plan.travel_y) report.trace("host: from the job's origin to where the job goes on");
+    travel(plan.travel_x, plotter::right_command, plotter::left_command);
+    travel(plan.travel_y, plotter::forward_command, plotter::back_command);
+    if (plan.put_back) {
+        report.trace("host: pen down where the job goes on");
+        send_host_frame(line, clock, &run_->feed, plotter::encode_frame(plotter::free_frame));
+        host_pause(clock, &run_->feed, plotter::free_pause_ms);
+    }
+    report.flush_trace();
 }
 
 std::string JournalPart::resumed_text() const {

@@ -22,6 +22,7 @@
 #include "pc/link_observer.h"
 #include "session/parts/session_part.h"
 #include "settings/options.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
@@ -61,6 +62,11 @@ public:
     // `dry_run`, if any, tells the job's total.
     JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run);
 
+    // The run's pieces, once the session has them: the line and the feed for
+    // the host's frames of a resume, the report, and the terminal and its
+    // drawing for the offer.
+    void set_up(RunContext& run, OperatorTerminal& terminal, std::function<void()> draw);
+
     // A data sync that is due, and the job's total once the dry run knows it.
     void tick() override;
 
@@ -85,13 +91,16 @@ public:
     FrameWatch* gated(pc::LinkObserver* inner);
     FrameWatch* gated(FrameWatch* inner);
 
-    // The job in the journal read at start is resumed: the machine brought
-    // forward from its start (call before the program runs).
-    void resume(pc::Machine& machine, ResumeChoice choice, ResumeHost host);
+    // Before the program runs: with --resume the job of the journal is
+    // resumed, else one cut short is offered (headless, only told), and the
+    // machine is set up to bring it forward if the operator takes it.
+    // `board_path` is the host file the job reads; `host` gives the real
+    // line, clock, keyboard and hooks, which take over from the resume.
+    void start(pc::Machine& machine, const std::string& board_path, ResumeHost host);
     bool bringing_forward() const { return resume_ && resume_->bringing_forward(); }
-    std::string notice() const { return resume_ ? resume_->notice() : std::string(); }
-    // What the resume says once the program has taken it up, for the trace and stderr.
-    std::string resumed_text() const;
+    // The offer while it waits for the operator, or how far the job is
+    // brought forward; empty otherwise.
+    std::string notice() const;
 
     // The host's events.
     // The host ends the running command (not SessionPart::command_ended,
@@ -102,6 +111,11 @@ public:
 
 private:
     std::string refusal_for(const std::string& board_path);
+    ResumeChoice ask();
+    // The host's frames before the resumed job's next frame.
+    void settle(const DoubtPlan& plan);
+    // What the resume says once the program has taken it up, for the trace and stderr.
+    std::string resumed_text() const;
 
     const Options& options_;
     std::function<void(const std::string&)> tell_;
@@ -115,6 +129,10 @@ private:
     bool read_done_ = false;
     std::optional<JobResume> resume_;
     ResumeChoice choice_ = ResumeChoice::start_as_usual;
+    RunContext* run_ = nullptr;
+    OperatorTerminal* terminal_ = nullptr;
+    std::function<void()> draw_;
+    std::string offer_;  // while it waits for the operator
     std::vector<std::unique_ptr<ObserverGate>> gates_;
 };
 

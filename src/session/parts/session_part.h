@@ -54,6 +54,8 @@ public:
     virtual void stop_if_signalled() = 0;
     // Stops the plotter and ends the running command (throws pc::CommandAborted).
     [[noreturn]] virtual void end_command() = 0;
+    // The terminal went away: the run ends as on SIGHUP (throws pc::Halt).
+    [[noreturn]] virtual void hang_up() = 0;
     // The program's tick now.
     virtual std::uint32_t now_tick() const = 0;
 };
