@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev
+  libncurses-dev libinih-dev
   nettle-dev
   tmux python3
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   librsvg2-bin
   time
 )

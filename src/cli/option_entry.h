@@ -16,7 +16,8 @@ struct OptionEntry {
     const char* help = nullptr;
     std::string (*default_of)() = nullptr;  // the default the help shows, if any
     bool repeatable = false;
-    const char* needs = nullptr;  // the flag without which this option means nothing, if any
+    const char* needs = nullptr;     // the flag without which this option means nothing, if any
+    bool command_line_only = false;  // an action, not a setting: refused in a settings file
     bool Options::*flag = nullptr;
     std::string Options::*text = nullptr;
     std::string (*parse)(Options&, const std::string& argument) = nullptr;

@@ -34,4 +34,18 @@ std::string read_argument(const std::vector<std::string>& args, std::size_t& i, 
     return {};
 }
 
+std::string read_flag_value(const char* name, const std::string& value, bool& on) {
+    for (const char* yes : {"true", "yes", "on", "1"})
+        if (value == yes) {
+            on = true;
+            return {};
+        }
+    for (const char* no : {"false", "no", "off", "0"})
+        if (value == no) {
+            on = false;
+            return {};
+        }
+    return std::string("'") + name + "' is a flag: expected true or false, got '" + value + "'";
+}
+
 }  // namespace cli

@@ -72,6 +72,33 @@ std::string take_option(std::span<const OptionEntry<Options>> table, const std::
     return apply(*entry, o, value);
 }
 
+// A flag's value in a settings file: "true", "yes", "on" or "1" sets it,
+// "false", "no", "off" or "0" leaves it unset; the reason when it is none.
+std::string read_flag_value(const char* name, const std::string& value, bool& on);
+
+// Takes the line `name = value` of a settings file into `o` as the option
+// --name VALUE would be taken (a flag by its value); the reason when it is
+// bad. An action such as --help is no setting.
+template <class Options>
+std::string take_setting(std::span<const OptionEntry<Options>> table, const std::string& name,
+                         const std::string& value, Options& o, Seen& seen) {
+    OptionWord word;
+    word.name = name;
+    const OptionEntry<Options>* entry = find_entry(table, word);
+    if (!entry) return "unknown setting '" + name + "' (the settings are the long options, see --help)";
+    if (entry->command_line_only) return "'" + name + "' is not a setting: it is given on the command line";
+    if (given(seen, entry->name) && !entry->repeatable) return "'" + name + "' given twice";
+    if (!entry->argument) {
+        bool on = false;
+        if (std::string error = read_flag_value(entry->name, value, on); !error.empty() || !on) return error;
+        seen.push_back(entry->name);
+        return apply(*entry, o, {});
+    }
+    if (value.empty()) return "'" + name + "' needs a value (" + entry->argument + ")";
+    seen.push_back(entry->name);
+    return apply(*entry, o, value);
+}
+
 // Reads every word of `args` (without argv[0]) into `o`; the reason for the
 // first bad one, or empty.
 template <class Options>

@@ -1,9 +1,11 @@
-// The plotter program on a Linux host: reads the host's options and runs
-// the program once on this host (see session/session.h); the exit status is the run's.
+// The plotter program on a Linux host: reads the host's options (the
+// settings file's, then the command line's) and runs the program once on
+// this host (see session/session.h); the exit status is the run's.
 #include <langinfo.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include "process/signals.h"
 #include "session/session.h"
 #include "settings/options.h"
+#include "settings/settings_file.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -53,9 +56,12 @@ void choose_locale() {
 
 int main(int argc, char** argv) {
     choose_locale();
-    const host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    const std::string settings =
+        host::usual_settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const host::ParsedOptions parsed =
+        host::read_options(std::vector<std::string>(argv + 1, argv + argc), settings);
     if (!parsed.error.empty()) return host::usage_error(std::cerr, parsed.error);
-    if (parsed.options.help) return print_out(host::print_help);
+    if (parsed.options.help) return print_out([&](std::ostream& out) { host::print_help(out, settings); });
     if (parsed.options.version) return print_out(host::print_version);
     if (parsed.options.list_ports) return list_ports();
     host::install_signal_handlers();

@@ -173,12 +173,12 @@ std::vector<SerialPort> list_serial_ports(const DeviceTree& tree) {
 }
 
 std::string port_line(const SerialPort& port) {
-    if (!port.target.empty()) return port.path + " -> " + port.target;
     std::string details = port.kind;
+    if (!port.target.empty()) details = "-> " + port.target;
     if (!port.uart.empty()) details += ", UART " + port.uart;
     if (!port.driver.empty()) details += ", driver " + port.driver;
     if (!port.product.empty()) details += ", " + port.product;
-    return port.path + "  " + details;
+    return "serial = " + port.path + "  # " + details;
 }
 
 }  // namespace host

@@ -36,7 +36,9 @@ struct DeviceTree {
 // device behind it.
 std::vector<SerialPort> list_serial_ports(const DeviceTree& tree);
 
-// One line of the listing: "/dev/ttyUSB0  USB serial adapter, driver ftdi_sio".
+// One line of the listing, as a line of the settings file with what is
+// known of the device in its comment:
+// "serial = /dev/ttyUSB0  # USB serial adapter, driver ftdi_sio".
 std::string port_line(const SerialPort& port);
 
 }  // namespace host

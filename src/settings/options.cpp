@@ -14,6 +14,7 @@
 #include "board/plot_job.h"
 #include "cli/option_parser.h"
 #include "cli/step_rate.h"
+#include "settings/settings_file.h"
 #include "terminal/keys.h"
 
 namespace host {
@@ -105,11 +106,13 @@ constexpr OptionEntry option_table[] = {
     {.name = "resume",
      .help = "resume the job of the journal without asking, or exit with status 2 saying why it cannot be "
              "resumed",
+     .command_line_only = true,
      .flag = &Options::resume},
     {.name = "from-origin",
      .help = "the plotter was switched off since: the operator has brought the pen to the job's origin, "
              "and the host travels from there with the pen up to where the job goes on",
      .needs = "resume",
+     .command_line_only = true,
      .flag = &Options::from_origin},
     {.name = "simulate",
      .help = "drive a simulated plotter instead of a serial device",
@@ -164,19 +167,130 @@ constexpr OptionEntry option_table[] = {
      .default_of = [] { return std::string(board::board_file); },
      .parse = set_board},
     {.name = "list-ports",
-     .help = "list the serial devices of this machine, one a line, and exit",
+     .help = "list the serial devices of this machine, each as a line for the settings file "
+             "('serial = DEVICE'), and exit",
+     .command_line_only = true,
      .flag = &Options::list_ports},
-    {.name = "help", .short_name = 'h', .help = "show this help and exit", .flag = &Options::help},
-    {.name = "version", .help = "show the version and exit", .flag = &Options::version},
+    {.name = "config",
+     .argument = "FILE",
+     .help = "read the settings from FILE instead of the usual settings file (see Settings below)",
+     .command_line_only = true,
+     .text = &Options::config},
+    {.name = "no-config",
+     .help = "read no settings file",
+     .command_line_only = true,
+     .flag = &Options::no_config},
+    {.name = "help",
+     .short_name = 'h',
+     .help = "show this help and exit",
+     .command_line_only = true,
+     .flag = &Options::help},
+    {.name = "version",
+     .help = "show the version and exit",
+     .command_line_only = true,
+     .flag = &Options::version},
 };
 constexpr std::span<const OptionEntry> table{option_table};
 
+// Options of which a run takes one or the other, never both.
+constexpr std::pair<const char*, const char*> exclusive_options[] = {
+    {"serial", "simulate"},
+    {"journal", "no-journal"},
+    {"resume", "no-journal"},
+    {"config", "no-config"},
+};
+
+// The option that `name` cannot go with, or nullptr.
+const char* excluded_by(const std::string& name) {
+    for (const auto& [first, second] : exclusive_options) {
+        if (name == first) return second;
+        if (name == second) return first;
+    }
+    return nullptr;
+}
+
+std::string exclusion(const cli::Seen& seen) {
+    for (const auto& [first, second] : exclusive_options)
+        if (cli::given(seen, first) && cli::given(seen, second))
+            return std::string("--") + first + " and --" + second + " exclude each other";
+    return {};
+}
+
 // Options that only make sense together, checked once all are read.
-std::string check_combinations(const Options& o, const cli::Seen& seen) {
-    if (o.simulate && cli::given(seen, "serial")) return "--serial and --simulate exclude each other";
-    if (o.no_journal && cli::given(seen, "journal")) return "--journal and --no-journal exclude each other";
-    if (o.no_journal && o.resume) return "--resume and --no-journal exclude each other";
+std::string check_combinations(const cli::Seen& seen) {
+    if (std::string error = exclusion(seen); !error.empty()) return error;
     return cli::unmet_need(table, seen);
+}
+
+bool is_action(const Options& o) { return o.help || o.version || o.list_ports; }
+
+// The drive letter that a "drive = L=DIR" line maps, or 0.
+char drive_letter(const std::string& value) {
+    if (value.size() < 2 || value[1] != '=') return 0;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+}
+
+// The command line wins: an option given there replaces the file's, and
+// so does one that excludes it (--simulate the file's serial device);
+// --drive replaces the file's mapping of the same letter only.
+bool replaced(const Setting& s, const Options& command_line, const cli::Seen& given) {
+    if (s.name == "drive") {
+        const char letter = drive_letter(s.value);
+        return std::any_of(command_line.drives.begin(), command_line.drives.end(),
+                           [&](const DriveMapping& d) { return d.letter == letter; });
+    }
+    const char* other = excluded_by(s.name);
+    return cli::given(given, s.name.c_str()) || (other && cli::given(given, other));
+}
+
+const OptionEntry* entry_named(const std::string& name) {
+    for (const OptionEntry& entry : table)
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+// A flag that the file sets (to be checked for its value when it is taken).
+bool sets_flag(const Setting& s) {
+    const OptionEntry* entry = entry_named(s.name);
+    bool on = false;
+    return entry && !entry->argument && cli::read_flag_value(entry->name, s.value, on).empty() && on;
+}
+
+// The file's settings that the command line leaves standing. A setting
+// that needs a flag the run does not have (the simulated plotter's step
+// rate on a run with a real one) is kept for the runs that have it.
+std::vector<Setting> standing_settings(const SettingsFile& file, const Options& command_line,
+                                       const cli::Seen& given) {
+    std::vector<Setting> standing;
+    for (const Setting& s : file.settings)
+        if (!replaced(s, command_line, given)) standing.push_back(s);
+    cli::Seen flags = given;
+    for (const Setting& s : standing)
+        if (sets_flag(s)) flags.push_back(s.name);
+    std::erase_if(standing, [&](const Setting& s) {
+        const OptionEntry* entry = entry_named(s.name);
+        return entry && entry->needs && !cli::given(flags, entry->needs);
+    });
+    return standing;
+}
+
+// The file's settings, then the command line's options, into one set.
+ParsedOptions layered(const SettingsFile& file, const std::vector<std::string>& args,
+                      const ParsedOptions& command_line, const cli::Seen& given) {
+    ParsedOptions parsed;
+    cli::Seen seen;
+    for (const Setting& s : standing_settings(file, command_line.options, given)) {
+        std::string error = cli::take_setting(table, s.name, s.value, parsed.options, seen);
+        if (const char* other = excluded_by(s.name); error.empty() && other && cli::given(seen, other))
+            error = "'" + s.name + "' and '" + other + "' exclude each other";
+        if (!error.empty()) {
+            parsed.error = setting_error(file, s, error);
+            return parsed;
+        }
+    }
+    parsed.error = cli::parse_table(table, args, parsed.options, seen);
+    if (parsed.error.empty()) parsed.error = check_combinations(seen);
+    return parsed;
 }
 
 }  // namespace
@@ -185,13 +299,27 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     cli::Seen seen;
     parsed.error = cli::parse_table(table, args, parsed.options, seen);
-    if (!parsed.error.empty()) return parsed;
-    const Options& o = parsed.options;
-    if (!o.help && !o.version && !o.list_ports) parsed.error = check_combinations(o, seen);
+    if (parsed.error.empty() && !is_action(parsed.options)) parsed.error = check_combinations(seen);
     return parsed;
 }
 
-void print_help(std::ostream& out) {
+// The command line is read first, for --config and --no-config, and read
+// again over the file's settings.
+ParsedOptions read_options(const std::vector<std::string>& args, const std::string& usual_settings) {
+    ParsedOptions command_line;
+    cli::Seen given;
+    command_line.error = cli::parse_table(table, args, command_line.options, given);
+    if (!command_line.error.empty() || is_action(command_line.options)) return command_line;
+    if (command_line.error = exclusion(given); !command_line.error.empty()) return command_line;
+    const Options& o = command_line.options;
+    const bool named = !o.config.empty();
+    const std::string path = o.no_config ? std::string() : named ? o.config : usual_settings;
+    const SettingsFile file = path.empty() ? SettingsFile{} : read_settings_file(path, named);
+    if (!file.error.empty()) return {Options{}, file.error};
+    return layered(file, args, command_line, given);
+}
+
+void print_help(std::ostream& out, const std::string& usual_settings) {
     out << "Usage: plotter [OPTION]...\n"
            "Operator console of the PCB pen plotter. It drives the plotter on a serial\n"
            "line, or a simulated one that draws what the plotter would draw.\n\n";
@@ -208,6 +336,21 @@ void print_help(std::ostream& out) {
            "resumes it where the plotter stands, O from the job's origin (for a plotter\n"
            "switched off since: bring the pen to where the job started), Esc starts as\n"
            "usual. See --resume.\n";
+    out << "\nSettings:\n  ";
+    cli::print_wrapped(out,
+                       "Before the command line, the program reads the long options as lines 'name = value' "
+                       "('#' starts a comment, a flag takes true or false) from "
+                       "$XDG_CONFIG_HOME/plotter/plotter.conf, or ~/.config/plotter/plotter.conf without "
+                       "XDG_CONFIG_HOME" +
+                           (usual_settings.empty() ? std::string() : " (here " + usual_settings + ")") +
+                           "; the command line wins. A bad line is refused with the file's name and the "
+                           "line's number. --list-ports prints lines to copy into it.",
+                       2, 2);
+    out << "\nThe menu:\n  ";
+    cli::print_wrapped(out,
+                       "its entries are in Russian; the manual page (man plotter, section MENU) and the "
+                       "README give each in English.",
+                       2, 2);
     out << "\nKey names for --keys: ";
     cli::print_wrapped(out, key_names() + ".", 2, 22);
     out << "\nWhile a command runs:\n  ";
@@ -230,12 +373,16 @@ std::vector<cli::ExitStatusHelp> exit_status_help() {
         {std::to_string(exit_failure),
          "an internal error ended the run (the plotter was sent the stop frame)"},
         {std::to_string(exit_usage),
-         "a bad option, or a serial device, terminal or file that cannot be used"},
+         "a bad option or line of the settings file, or a serial device, terminal or file that cannot "
+         "be used"},
         {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
         {std::to_string(exit_output_failed),
-         "the run ended (as for 0 or 3), but an output could not be written whole: the trace, the "
+         "the run ended (as for 0, 3 or 5), but an output could not be written whole: the trace, the "
          "screen file, the drawing, a log file, or the standard output of --help, --version or "
          "--list-ports; the message names it"},
+        {std::to_string(exit_board_unread),
+         "the run ended (as for 0 or 3), but a board job could not open its board file; the message "
+         "names it, as a DOS path and the host file it maps to"},
         {signal_base + "+N", "ended by signal N (" + signal_base +
                                  "+2 for SIGINT, +15 for SIGTERM, +1 for SIGHUP); the plotter was sent "
                                  "the stop frame"},

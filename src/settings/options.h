@@ -1,5 +1,6 @@
-// The host's command line: one table of options, from which the parser, the
-// --help text and the manual page come, and the exit statuses they describe.
+// The host's command line and settings file: one table of options, from
+// which the parser, the settings file's names, the --help text and the
+// manual page come, and the exit statuses they describe.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ inline constexpr int exit_keys_ran_out = 3;
 // The run ended, but an output (a file, or the standard output of --help)
 // could not be written whole.
 inline constexpr int exit_output_failed = 4;
+// The run ended, but a board job could not open its board file.
+inline constexpr int exit_board_unread = 5;
 inline constexpr int exit_signal_base = 128;
 
 // What the run does once a serial device that went away is back: wait for
@@ -58,6 +61,8 @@ struct Options {
     bool resume = false;
     bool from_origin = false;
     bool list_ports = false;
+    std::string config;  // --config FILE: the settings file named
+    bool no_config = false;
     bool help = false;
     bool version = false;
 };
@@ -68,9 +73,17 @@ struct ParsedOptions {
     std::string error;  // empty when the command line is good
 };
 
-ParsedOptions parse_options(const std::vector<std::string>& args);  // args without argv[0]
+// The command line alone (args without argv[0]).
+ParsedOptions parse_options(const std::vector<std::string>& args);
 
-void print_help(std::ostream& out);
+// The options of a run: the settings file's (the one --config names, else
+// the one at `usual_settings`, if there is one there; none with
+// --no-config), then the command line's, which win. A bad line of the file
+// is refused with the file's name and the line's number.
+ParsedOptions read_options(const std::vector<std::string>& args, const std::string& usual_settings);
+
+// `usual_settings`: where the settings file is looked for on this machine.
+void print_help(std::ostream& out, const std::string& usual_settings = {});
 void print_version(std::ostream& out);
 
 // The options and the exit statuses, as the help and the manual page show them.

@@ -1,6 +1,9 @@
-// Bad command lines and serial devices that cannot be used: one line on
-// stderr, exit status 2, and nothing drawn.
+// Bad command lines, bad settings files and serial devices that cannot be
+// used: one line on stderr, exit status 2, and nothing drawn; and the
+// settings file under the command line.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "e2e_support.h"
 
@@ -36,6 +39,76 @@ TEST(Usage, BadStartsEndWithStatusTwoAndOneLine) {
         EXPECT_EQ(f.err.rfind("plotter: ", 0), 0u) << f.err;
         EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << f.err;
     }
+}
+
+// A run with the settings file at the usual place of XDG_CONFIG_HOME `config`.
+e2e::Finished run_with_settings(const e2e::TempDir& dir, const std::string& config,
+                                const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/env", "XDG_CONFIG_HOME=" + config, e2e::plotter_bin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::run(argv, dir.path());
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "config" / "plotter");
+        dir.write("config/plotter/plotter.conf",
+                  "# the simulated plotter, scripted\nsimulate = yes\nheadless = yes\nfast = yes\n"
+                  "trace = " +
+                      dir.file("file.trace") + "\n");
+    }
+    e2e::Finished run(const std::vector<std::string>& args) const {
+        return run_with_settings(dir, dir.file("config"), args);
+    }
+    e2e::TempDir dir;
+    const std::string settings = dir.file("config/plotter/plotter.conf");
+};
+
+TEST_F(SettingsFile, SetsTheRunAndTheCommandLineWins) {
+    e2e::Finished f = run({"--keys", "down"});
+    EXPECT_EQ(f.exit_code, 3) << f.err;  // headless, its keys run out
+    EXPECT_TRUE(std::filesystem::exists(dir.file("file.trace")));
+    std::filesystem::remove(dir.file("file.trace"));
+
+    f = run({"--keys", "down", "--trace", dir.file("line.trace")});
+    EXPECT_EQ(f.exit_code, 3) << f.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("line.trace")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("file.trace")));
+
+    // Without the file the run wants a terminal it has not got.
+    f = run({"--keys", "down", "--no-config"});
+    EXPECT_EQ(f.exit_code, 2);
+    EXPECT_EQ(f.err, "plotter: standard input and output must be a terminal (or use --headless)\n");
+}
+
+TEST_F(SettingsFile, BadLinesAndMissingFilesEndWithStatusTwoAndTheirName) {
+    dir.write("other.conf", "simulate = yes\nheadless = yes\nstep-rate = quick\n");
+    const BadStart cases[] = {
+        {{"--config", dir.file("other.conf")},
+         "plotter: " + dir.file("other.conf") +
+             ":3: --step-rate: expected a number of steps per second, 0 or more, got 'quick'\n"},
+        {{"--config", dir.file("missing.conf")},
+         "plotter: cannot read the settings file '" + dir.file("missing.conf") +
+             "': No such file or directory\n"},
+        {{"--config", dir.file("other.conf"), "--no-config"},
+         "plotter: --config and --no-config exclude each other\n"},
+    };
+    for (const BadStart& c : cases) {
+        const e2e::Finished f = run(c.args);
+        EXPECT_EQ(f.exit_code, 2) << c.message;
+        EXPECT_EQ(f.err, c.message);
+        EXPECT_EQ(f.out, "");
+    }
+    dir.write("config/plotter/plotter.conf", "simulate = yes\nserial /dev/ttyUSB0\n");
+    const e2e::Finished f = run({"--keys", "down"});
+    EXPECT_EQ(f.exit_code, 2);
+    EXPECT_EQ(f.err, "plotter: " + settings + ":2: expected 'name = value' (or a '#' comment)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("file.trace")));
+    // --help still helps, and says where the file is read.
+    const e2e::Finished help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find(settings), std::string::npos) << help.out;
 }
 
 TEST(Usage, HelpAndVersion) {

@@ -103,9 +103,9 @@ TEST_F(SerialPorts, SerialPortsCountWhenTheyHaveAUart) {
     driver(tty_device("ttyS10", "pnp0/00:05"), "pnp", "serial");
 
     EXPECT_EQ(listing(), (std::vector<std::string>{
-                             "/dev/ttyS0  serial port, UART 16550A, driver serial",
-                             "/dev/ttyS2  serial port, UART 16550",
-                             "/dev/ttyS10  serial port, driver serial",
+                             "serial = /dev/ttyS0  # serial port, UART 16550A, driver serial",
+                             "serial = /dev/ttyS2  # serial port, UART 16550",
+                             "serial = /dev/ttyS10  # serial port, driver serial",
                          }));
     // Where sysfs knows the UART, the device is not opened.
     EXPECT_EQ(probed, (std::set<std::string>{"ttyS2", "ttyS3", "ttyS4", "ttyS10"}));
@@ -130,13 +130,14 @@ TEST_F(SerialPorts, UsbDevicesShowTheirDriverAndProductAndTheByIdNamesTheirTarge
     EXPECT_EQ(
         listing(),
         (std::vector<std::string>{
-            "/dev/ttyUSB0  USB serial adapter, driver ftdi_sio, FT232R USB UART (0403:6001)",
-            "/dev/ttyUSB1  USB serial adapter, USB 1a86:7523",
-            "/dev/ttyUSB10  USB serial adapter",
-            "/dev/ttyACM0  USB modem (CDC ACM), driver cdc_acm, Arduino Uno (2341:0043)",
-            "/dev/serial/by-id/absolute -> /dev/ttyUSB1",
-            "/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_85736323838351F0E1A1-if00 -> /dev/ttyACM0",
-            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> /dev/ttyUSB0",
+            "serial = /dev/ttyUSB0  # USB serial adapter, driver ftdi_sio, FT232R USB UART (0403:6001)",
+            "serial = /dev/ttyUSB1  # USB serial adapter, USB 1a86:7523",
+            "serial = /dev/ttyUSB10  # USB serial adapter",
+            "serial = /dev/ttyACM0  # USB modem (CDC ACM), driver cdc_acm, Arduino Uno (2341:0043)",
+            "serial = /dev/serial/by-id/absolute  # -> /dev/ttyUSB1",
+            "serial = /dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_85736323838351F0E1A1-if00  # -> "
+            "/dev/ttyACM0",
+            "serial = /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0  # -> /dev/ttyUSB0",
         }));
     EXPECT_TRUE(probed.empty());  // only serial ports are asked for their UART
 }

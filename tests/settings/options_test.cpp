@@ -169,6 +169,112 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The settings file under the command line: a folder with the file at the
+// usual place, and boards to name.
+class Settings : public OptionsWithFiles {
+protected:
+    host::ParsedOptions read(const std::string& text, const std::vector<std::string>& args = {}) {
+        std::ofstream(dir / "plotter.conf") << text;
+        return host::read_options(args, path("plotter.conf"));
+    }
+};
+
+TEST_F(Settings, TheFileSetsWhatTheCommandLineLeaves) {
+    const host::ParsedOptions p = read(
+        "serial = /dev/ttyUSB0\nno-view = yes\nheadless = false\n"
+        "drive = D=" +
+        path("boards") + "\non-reconnect = continue\n");
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.serial, "/dev/ttyUSB0");
+    EXPECT_TRUE(p.options.no_view);
+    EXPECT_FALSE(p.options.headless);
+    ASSERT_EQ(p.options.drives.size(), 1u);
+    EXPECT_EQ(p.options.drives[0].folder, path("boards"));
+    EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::go_on);
+}
+
+TEST_F(Settings, TheCommandLineWins) {
+    const std::string file = "serial = /dev/ttyUSB0\ndrive = D=" + path("boards") +
+                             "\ndrive = E=" + path("boards") + "\nboard = " + path("board.pdf") + "\n";
+    // An option of the command line replaces the file's.
+    EXPECT_EQ(read(file, {"--serial", "/dev/ttyUSB1"}).options.serial, "/dev/ttyUSB1");
+    // --simulate excludes a serial device: the file's is not used.
+    host::ParsedOptions p = read(file, {"--simulate"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.simulate);
+    // --drive replaces the file's mapping of its letter, not the others.
+    p = read(file, {"--drive", "d=" + path(".")});
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.options.drives.size(), 2u);
+    EXPECT_EQ(p.options.drives[0].letter, 'E');
+    EXPECT_EQ(p.options.drives[1].letter, 'D');
+    EXPECT_EQ(p.options.drives[1].folder, path("."));
+    // A flag of the file that the command line's serial device excludes.
+    p = read("simulate = yes\nstep-rate = 400\nsvg = " + path("a.svg") + "\n", {"--serial", "/dev/ttyUSB1"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_FALSE(p.options.simulate);
+    EXPECT_EQ(p.options.serial, "/dev/ttyUSB1");
+}
+
+// The simulated plotter's settings wait in the file for the runs that
+// simulate, from the file or the command line.
+TEST_F(Settings, SettingsThatNeedAFlagCountOnlyWithIt) {
+    const std::string file = "step-rate = 400\nfast = yes\n";
+    host::ParsedOptions p = read(file);
+    ASSERT_EQ(p.error, "");
+    EXPECT_FALSE(p.options.fast);
+    EXPECT_EQ(p.options.step_rate, 0);
+    p = read(file, {"--simulate"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.fast);
+    EXPECT_EQ(p.options.step_rate, 400);
+    p = read(file + "simulate = true\n");
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.simulate && p.options.fast);
+    // The command line's options still need their flag, wherever it is given.
+    EXPECT_EQ(read("", {"--fast"}).error, "--fast needs --simulate");
+    EXPECT_EQ(read("simulate = yes\n", {"--fast"}).error, "");
+}
+
+TEST_F(Settings, BadSettingsNameTheFileAndTheLine) {
+    const std::string at = path("plotter.conf") + ":2: ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"# habits\nseral = /dev/ttyUSB0\n",
+         "unknown setting 'seral' (the settings are the long options, see --help)"},
+        {"serial = /dev/ttyUSB0\nserial = /dev/ttyUSB1\n", "'serial' given twice"},
+        {"\nno-view = maybe\n", "'no-view' is a flag: expected true or false, got 'maybe'"},
+        {"\nhelp = true\n", "'help' is not a setting: it is given on the command line"},
+        {"\nconfig = other.conf\n", "'config' is not a setting: it is given on the command line"},
+        {"\nboard =\n", "'board' needs a value (FILE)"},
+        {"\nboard = " + path("missing.pdf") + "\n",
+         "--board: cannot open '" + path("missing.pdf") + "': No such file or directory"},
+        {"simulate = yes\nserial = /dev/ttyUSB0\n", "'serial' and 'simulate' exclude each other"},
+        {"simulate = yes\nstep-rate = fast\n",
+         "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
+    };
+    for (const auto& [text, error] : cases) EXPECT_EQ(read(text).error, at + error) << text;
+    // A line that the command line replaces is refused all the same when it is no setting.
+    EXPECT_EQ(read("\nseral = x\n", {"--serial", "/dev/ttyUSB0"}).error, at + std::get<1>(cases[0]));
+}
+
+TEST_F(Settings, ConfigNamesTheFileAndNoConfigReadsNone) {
+    const std::string bad = "oops\n";
+    EXPECT_EQ(read(bad).error, path("plotter.conf") + ":1: expected 'name = value' (or a '#' comment)");
+    EXPECT_EQ(read(bad, {"--no-config"}).error, "");
+    EXPECT_EQ(read(bad, {"--no-config"}).options.serial, "/dev/ttyS1");
+    std::ofstream(dir / "other.conf") << "serial = /dev/ttyUSB7\n";
+    EXPECT_EQ(read(bad, {"--config", path("other.conf")}).options.serial, "/dev/ttyUSB7");
+    EXPECT_EQ(read(bad, {"--config", path("missing.conf")}).error,
+              "cannot read the settings file '" + path("missing.conf") + "': No such file or directory");
+    EXPECT_EQ(read(bad, {"--config", path("other.conf"), "--no-config"}).error,
+              "--config and --no-config exclude each other");
+    // Nothing at the usual place is no settings at all.
+    EXPECT_EQ(host::read_options({}, path("nowhere/plotter.conf")).error, "");
+    // --help and its kin need no settings, good or bad.
+    EXPECT_EQ(read(bad, {"--help"}).error, "");
+    EXPECT_EQ(read(bad, {"--list-ports"}).error, "");
+}
+
 TEST(Options, HelpAndVersionWinOverCombinationErrors) {
     EXPECT_EQ(parse_options({"--fast", "--help"}).error, "");
     EXPECT_TRUE(parse_options({"--fast", "--help"}).options.help);
@@ -179,11 +285,28 @@ TEST(Options, HelpAndVersionWinOverCombinationErrors) {
 
 TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
     std::ostringstream out;
-    host::print_help(out);
+    host::print_help(out, "/home/op/.config/plotter/plotter.conf");
     const std::string help = out.str();
-    for (const char* name : {"--serial DEVICE", "--trace FILE", "--headless", "--keys LIST", "--screen FILE",
-                             "--simulate", "--svg FILE", "--fast", "--drive L=DIR", "--board FILE",
-                             "--on-reconnect WHAT", "--help", "--version", "comma"})
+    for (const char* name : {"--serial DEVICE",
+                             "--trace FILE",
+                             "--headless",
+                             "--keys LIST",
+                             "--screen FILE",
+                             "--simulate",
+                             "--svg FILE",
+                             "--fast",
+                             "--drive L=DIR",
+                             "--board FILE",
+                             "--on-reconnect WHAT",
+                             "--config FILE",
+                             "--no-config",
+                             "--help",
+                             "--version",
+                             "comma",
+                             "$XDG_CONFIG_HOME/plotter/plotter.conf",
+                             "~/.config/plotter/plotter.conf",
+                             "(here /home/op/.config/plotter/plotter.conf)",
+                             "section MENU"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

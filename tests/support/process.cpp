@@ -7,12 +7,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "temp_dir.h"
 
 namespace test {
 
 namespace {
+
+// The programs a test starts read no settings file of the one who runs the
+// tests: their settings come from the test alone. The folder is never made.
+const bool settings_kept_out = [] {
+    const std::string none = (std::filesystem::temp_directory_path() / "plotter-tests-no-settings").string();
+    return ::setenv("XDG_CONFIG_HOME", none.c_str(), 1) == 0;
+}();
 
 void sleep_ms(int ms) { ::poll(nullptr, 0, ms); }
 
