@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -154,23 +155,54 @@ std::filesystem::path DosDrives::resolve(const std::string& dos_path) const {
     return folder;
 }
 
+std::string DosDrives::unmapped_reason(const std::string& dos_path) const {
+    if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+        !drives_.count(static_cast<char>(std::tolower(static_cast<unsigned char>(dos_path[0])))))
+        return std::string("drive ") +
+               static_cast<char>(std::toupper(static_cast<unsigned char>(dos_path[0]))) +
+               ": is not mapped to a folder";
+    if (components(dos_path.size() >= 2 && dos_path[1] == ':' ? dos_path.substr(2) : dos_path).empty())
+        return "it names no file";
+    return "a DOS path may not leave its drive's folder ('..')";
+}
+
+namespace {
+
+// The open fails: the host is told which file and why; the program gets
+// nothing, as from DOS.
+File* open_failed(const char* path, const std::filesystem::path& host, bool writing, std::string reason) {
+    machine().open_faults.push_back({path, host.string(), writing, std::move(reason)});
+    return nullptr;
+}
+
+// Only a plain file is read: a folder would read as empty, a FIFO or a
+// device could block the program or never end. Empty when it is one.
+std::string not_readable(const std::filesystem::path& host) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "it is not a plain file";
+    return {};
+}
+
+}  // namespace
+
 File* fopen(const char* path, const char* mode) {
-    std::filesystem::path host = machine().drives.resolve(path);
-    if (host.empty()) return nullptr;
+    const DosDrives& drives = machine().drives;
+    std::filesystem::path host = drives.resolve(path);
     const std::string m = mode;
-    // Only a plain file is read: a folder would read as empty, a FIFO or a
-    // device could block the program or never end.
-    std::error_code ec;
-    if (m.find('r') != std::string::npos && !std::filesystem::is_regular_file(host, ec)) return nullptr;
-    const char* host_mode = m.find('r') != std::string::npos   ? "rb"
-                            : m.find('a') != std::string::npos ? "ab"
-                                                               : "wb";
+    const bool reading = m.find('r') != std::string::npos;
+    if (host.empty()) return open_failed(path, host, !reading, drives.unmapped_reason(path));
+    if (std::string reason = reading ? not_readable(host) : std::string(); !reason.empty())
+        return open_failed(path, host, false, reason);
+    const char* host_mode = reading ? "rb" : m.find('a') != std::string::npos ? "ab" : "wb";
     std::FILE* f = std::fopen(host.c_str(), host_mode);
-    if (!f) return nullptr;
+    if (!f) return open_failed(path, host, !reading, std::strerror(errno));
     FileIdentity identity;
     if (!identity_of(::fileno(f), identity)) {
+        const int error = errno;
         std::fclose(f);
-        return nullptr;
+        return open_failed(path, host, !reading, std::strerror(error));
     }
     File* file = new File;
     file->host = f;

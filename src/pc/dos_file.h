@@ -46,6 +46,15 @@ struct WriteFault {
     int error = 0;  // errno
 };
 
+// An open of the program's that failed (the program only says "file open
+// error"): which file, and why, for the host to tell the operator.
+struct OpenFault {
+    std::string dos_path;
+    std::string host_path;  // empty when the DOS path leads to no host file
+    bool writing = false;
+    std::string reason;  // "No such file or directory", ...
+};
+
 // How DOS paths reach host files. A drive letter maps to a host folder; a
 // relative path starts in the current folder. Each component is matched
 // ignoring case, since boards from DOS tools are often upper-case.
@@ -60,6 +69,8 @@ public:
     // The host path for a DOS path, or empty when it cannot be mapped (no
     // such drive, a ".." component).
     std::filesystem::path resolve(const std::string& dos_path) const;
+    // Why resolve() finds no host file for `dos_path`.
+    std::string unmapped_reason(const std::string& dos_path) const;
 
 private:
     std::map<char, std::filesystem::path> drives_;

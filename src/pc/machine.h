@@ -42,6 +42,8 @@ struct Machine {
     std::vector<PortAccess>* port_log = nullptr;  // records every port access
     // Writes of the program's files that failed, oldest first, once a file.
     std::vector<WriteFault> write_faults;
+    // Opens of the program's files that failed, oldest first.
+    std::vector<OpenFault> open_faults;
     // Called on every idle turn and pause, before waiting: the host redraws
     // the terminal and checks for signals here (it may throw Halt).
     std::function<void()> on_idle;

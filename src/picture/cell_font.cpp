@@ -1,10 +1,11 @@
 #include "picture/cell_font.h"
 
+#include "terminal/terminal_check.h"
+
 namespace host {
 
 CellFont cell_font_for(std::string_view term) {
-    const bool linux_console = term == "linux" || term.starts_with("linux-");
-    return linux_console ? CellFont::half_blocks : CellFont::braille;
+    return is_linux_console(term) ? CellFont::half_blocks : CellFont::braille;
 }
 
 }  // namespace host

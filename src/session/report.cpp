@@ -1,8 +1,10 @@
 #include "session/report.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "settings/options.h"
+#include "terminal/terminal.h"
 
 namespace host {
 
@@ -42,12 +44,25 @@ void Report::told_again() {
 }
 
 // A hold's notice comes first, on the status row and on the overlay of a
-// terminal without a row to spare.
+// terminal without a row to spare. At the menu the newest message goes
+// first on the row, where the end of a long one (a file that could not be
+// opened, with its path) would be cut off. Where the status shows nowhere
+// (the Linux console at 80x25), a running job's status goes over the
+// screen's last row with the message, as the notice does; the row is the
+// screen's again when the job ends.
 Report::Shown Report::status_row(const std::string& status, const std::string& notice, std::uint64_t now_us,
-                                 bool about_to_wait) {
-    if (notice.empty()) return {throttled_status(shown_, status, now_us, about_to_wait), alert_};
-    return {throttled_status(shown_, notice + " | " + status, now_us, true),
-            alert_.empty() ? notice : notice + " | " + alert_};
+                                 bool about_to_wait, const Moment& moment) {
+    std::string row = status;
+    std::string alert = alert_;
+    if (moment.at_menu && moment.room == StatusRoom::row) row = joined(std::exchange(alert, {}), row);
+    if (!notice.empty()) {
+        row = notice + " | " + row;
+        alert = joined(notice, alert);
+        about_to_wait = true;
+    }
+    Shown shown{throttled_status(shown_, row, now_us, about_to_wait), alert};
+    if (moment.job_running && moment.room == StatusRoom::none) shown.alert = joined(shown.status, alert_);
+    return shown;
 }
 
 int usage_error(std::ostream& errors, const std::string& message) {

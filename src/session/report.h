@@ -12,6 +12,7 @@
 
 #include "outputs/trace_file.h"
 #include "session/status_throttle.h"
+#include "terminal/operator_terminal.h"
 
 namespace host {
 
@@ -53,8 +54,14 @@ public:
         const std::string& status;
         std::string alert;
     };
+    // Where the run stands, for the order of what is shown.
+    struct Moment {
+        bool at_menu = false;
+        bool job_running = false;
+        StatusRoom room = StatusRoom::row;  // where the terminal shows the status
+    };
     Shown status_row(const std::string& status, const std::string& notice, std::uint64_t now_us,
-                     bool about_to_wait);
+                     bool about_to_wait, const Moment& moment);
 
 private:
     bool headless_;

@@ -42,8 +42,13 @@ Session::Session(const Options& options, SessionWorld world)
       journal_(
           options_, [this](const std::string& message) { report_.tell(message); },
           options.headless ? nullptr : world_.dry_run),
-      link_reports_([this](const std::string& message) { report_.tell(message); }, options.headless,
-                    [this] { return line_.line && line_.line->gone(); }),
+      // The file that the program's "file open error" is about follows it.
+      link_reports_(
+          [this](const std::string& message) {
+              report_.tell(message);
+              if (outputs_) outputs_->look_at_opens();
+          },
+          options.headless, [this] { return line_.line && line_.line->gone(); }),
       keys_(
           options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
           [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); }) {}
@@ -356,7 +361,8 @@ void Session::finish() {
 
 int Session::exit_status(int code) const {
     const bool ran = code == exit_success || code == exit_keys_ran_out;
-    return ran && report_.any_output_failed() ? exit_output_failed : code;
+    if (ran && report_.any_output_failed()) return exit_output_failed;
+    return ran && outputs_ && outputs_->board_unread() ? exit_board_unread : code;
 }
 
 // --- what the operator sees --------------------------------------------------
@@ -367,7 +373,10 @@ void Session::draw_terminal(bool about_to_wait) {
                                            job_progress(status_.counts(), now_tick(), world_.dry_run));
     std::string notice = hold_ ? hold_->notice() : std::string();
     if (notice.empty()) notice = journal_.notice();
-    const Report::Shown shown = report_.status_row(status, notice, world_.time.now_us(), about_to_wait);
+    const Report::Moment moment{state_ == RunState::menu, status_.counts().job_running,
+                                world_.terminal.status_room()};
+    const Report::Shown shown =
+        report_.status_row(status, notice, world_.time.now_us(), about_to_wait, moment);
     world_.terminal.draw(machine_.screen, shown.status, shown.alert);
     for (SessionPart* part : parts_) part->drawn();
 }

@@ -15,6 +15,11 @@ namespace host {
 
 enum class KeyWait { keys, woken, hangup };
 
+// Where the status shows on a terminal: on a row under the screen, in the
+// window's title when there is no row to spare, or nowhere (the Linux
+// console at 25 rows has no title).
+enum class StatusRoom { row, title, none };
+
 class OperatorTerminal {
 public:
     virtual ~OperatorTerminal() = default;
@@ -36,6 +41,8 @@ public:
     // call. `status` shows under the screen when the terminal has a row to
     // spare, and in the terminal's title when it has not; `alert` shows even then.
     virtual void draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) = 0;
+    // Where `status` shows now (none before the terminal opens).
+    virtual StatusRoom status_room() const = 0;
     // Sleeps until keys come (appended to `keys`), a caught signal arrives
     // or `timeout_ms` (unless -1) has passed (woken), or the terminal goes
     // away (hangup). A timeout of 0 only takes what has been typed.

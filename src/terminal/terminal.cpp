@@ -46,6 +46,7 @@ struct NcursesTerminal::State {
     // The title carries the status while the terminal has no row for it.
     bool title_taken = false;
     std::string title_shown;
+    bool has_title = true;  // false on the Linux console, which has none
 };
 
 namespace {
@@ -255,6 +256,7 @@ bool NcursesTerminal::open(std::string& error) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &s.program_modes);
     def_prog_mode();
     t.drawn = Drawn{};
+    t.has_title = !is_linux_console(getenv("TERM") ? getenv("TERM") : "");
     return true;
 }
 
@@ -286,6 +288,12 @@ void NcursesTerminal::close() {
 }
 
 bool NcursesTerminal::active() const { return state_->session != nullptr; }
+
+StatusRoom NcursesTerminal::status_room() const {
+    if (!active()) return StatusRoom::none;
+    if (LINES > pc::screen_rows) return StatusRoom::row;
+    return state_->has_title ? StatusRoom::title : StatusRoom::none;
+}
 
 ColourMode NcursesTerminal::colour_mode() const { return state_->colour_mode; }
 

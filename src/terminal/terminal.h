@@ -29,6 +29,7 @@ public:
     bool active() const override;
     void abandon() override;
     void draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) override;
+    StatusRoom status_room() const override;
     KeyWait wait_keys(KeyBytes& keys, int timeout_ms) override;
     ColourMode colour_mode() const override;
     std::uint64_t resizes() const override;

@@ -12,6 +12,8 @@
 
 namespace host {
 
+bool is_linux_console(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
+
 // The description is looked up and freed again here, so that a terminal
 // refused leaves nothing of curses behind.
 bool terminal_describes_screen(std::string& error) {

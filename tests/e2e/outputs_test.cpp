@@ -258,14 +258,36 @@ TEST(Outputs, AFifoTakesTheLastDrawingOnce) {
         << unread.err;
 }
 
-// Without a screen the board job's own messages reach stderr as it says them.
-TEST(Outputs, HeadlessBoardMessagesReachStderr) {
+// Without a screen the board job's own messages reach stderr as it says
+// them; the host names the file the program could not open, once, and
+// the exit status says that the board was not read (or, for a log, that an
+// output was not written).
+TEST(Outputs, HeadlessBoardMessagesReachStderrWithTheFileNamed) {
     const e2e::TempDir dir;
-    const e2e::Finished f =
-        e2e::run(plotter({"--simulate", "--fast", "--headless", "--svg", "plot.svg", "--keys", plot_keys}),
-                 dir.path());
-    EXPECT_EQ(f.exit_code, 3) << f.err;
-    EXPECT_EQ(f.err.rfind("plotter: file open error\nplotter: file open error\nplotter: simulated run: ", 0),
+    const std::vector<std::string> args = {"--simulate", "--fast", "--headless", "--svg",
+                                           "plot.svg",   "--keys", plot_keys};
+    e2e::Finished f = e2e::run(plotter(args), dir.path());
+    EXPECT_EQ(f.exit_code, 5) << f.err;
+    EXPECT_EQ(f.err.rfind("plotter: file open error\n"
+                          "plotter: cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf (" +
+                              dir.file("work/plotter/pcad/comm2_p.pdf") +
+                              "): No such file or directory\n"
+                              "plotter: file open error\n"
+                              "plotter: simulated run: ",
+                          0),
+              0u)
+        << f.err;
+
+    std::filesystem::create_directories(dir.path() / "boards" / "p_pars_2.log");
+    std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/demo.pdf", dir.file("boards/demo.pdf"));
+    f = e2e::run(plotter({"--simulate", "--fast", "--headless", "--svg", "../plot.svg", "--board", "demo.pdf",
+                          "--keys", plot_keys}),
+                 dir.path() / "boards");
+    EXPECT_EQ(f.exit_code, 4) << f.err;
+    EXPECT_EQ(f.err.rfind("plotter: log file open error\n"
+                          "plotter: cannot create log file p_pars_2.log (" +
+                              dir.file("boards/p_pars_2.log") + "): Is a directory\n",
+                          0),
               0u)
         << f.err;
 }

@@ -1,6 +1,7 @@
 // The status row in tmux: the plot job's progress under the emulated
-// screen (which it leaves as the program drew it), and in the terminal's
-// title when the terminal has no row to spare.
+// screen (which it leaves as the program drew it), in the terminal's title
+// when the terminal has no row to spare, and over the screen's last row
+// while the job runs when it has no title either (the Linux console).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,11 +31,14 @@ protected:
         if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     }
 
+    // Without a `board`, the job reads the board file at its DOS path.
     std::unique_ptr<e2e::Tmux> start(int rows,
-                                     const std::string& board = std::string(EXAMPLES_DIR) + "/demo.pdf") {
-        const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " +
-                                    e2e::quote(e2e::plotter_bin) + " --simulate --step-rate 400 --board " +
-                                    e2e::quote(board) + "; echo EXIT=$?; sleep 600";
+                                     const std::string& board = std::string(EXAMPLES_DIR) + "/demo.pdf",
+                                     const std::string& env = "") {
+        const std::string command = "cd " + e2e::quote(dir.path().string()) + " && " + env +
+                                    e2e::quote(e2e::plotter_bin) + " --simulate --step-rate 400" +
+                                    (board.empty() ? "" : " --board " + e2e::quote(board)) +
+                                    "; echo EXIT=$?; sleep 600";
         return std::make_unique<e2e::Tmux>(80, rows, command);
     }
 
@@ -88,6 +92,62 @@ TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScr
     const std::string after = "simulated  frames " + std::to_string(first.total + 1) + "  replies ";
     ASSERT_TRUE(tmux->wait_text(after, 110'000)) << tmux->capture();
     EXPECT_NE(row(lines_of(tmux->capture()), 26).find("  time-outs 0  idle"), std::string::npos)
+        << tmux->capture();
+}
+
+// A board file that cannot be opened: the program's own message on its
+// screen, the file and the reason first on the status row at the menu.
+TEST_F(StatusProgress, MissingBoardIsNamedOnTheStatusRow) {
+    auto tmux = start(26, "");
+    ASSERT_TRUE(tmux->wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
+    tmux->keys(to_test);
+    tmux->keys({"Enter"});
+    const std::string named = "cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf (" +
+                              dir.file("work/plotter/pcad/comm2_p.pdf") + "): No such file or directory";
+    ASSERT_TRUE(e2e::wait_for([&] { return row(lines_of(tmux->capture()), 26) == named.substr(0, 80); }))
+        << tmux->capture();
+    EXPECT_NE(tmux->capture().find("file open error"), std::string::npos) << tmux->capture();
+    tmux->keys({"Down", "Enter"});  // "Выход"
+    ASSERT_TRUE(tmux->wait_text("EXIT=5")) << tmux->capture();
+}
+
+// The rows of the pane with their colours, but the first (the position line).
+std::vector<std::string> below_position(const e2e::Tmux& tmux) {
+    std::vector<std::string> rows = screen_rows(lines_of(tmux.capture_colours()));
+    rows.erase(rows.begin());
+    return rows;
+}
+
+TEST_F(StatusProgress, LinuxConsoleShowsTheJobOnItsLastRowAndGivesTheRowBack) {
+    std::ofstream(dir.file("four_pads.pdf")) << e2e::four_pads;
+    auto tmux = start(25, dir.file("four_pads.pdf"), "TERM=linux ");
+    ASSERT_TRUE(tmux->wait_text("Выход")) << tmux->capture();
+    tmux->keys(to_test);
+    // "test" highlighted: black on light grey.
+    ASSERT_TRUE(e2e::wait_for([&] {
+        return tmux->capture_colours().find("\033[30mtest") != std::string::npos;
+    })) << tmux->capture_colours();
+    const std::vector<std::string> before = below_position(*tmux);
+    ASSERT_EQ(before.size(), 24u);
+    tmux->keys({"Enter"});
+
+    // While the job runs, its frames out of the total and the time left.
+    JobLine shown;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        shown = job_line(row(lines_of(tmux->capture()), 25));
+        return shown.frames > 0 && shown.total > 0;
+    })) << tmux->capture();
+    EXPECT_LE(shown.frames, shown.total);
+    EXPECT_EQ(row(lines_of(tmux->capture()), 24).rfind("╚════", 0), 0u) << tmux->capture();
+
+    // After it, the 24 rows under the position line are cell for cell as before.
+    ASSERT_TRUE(e2e::wait_for(
+        [&] {
+            return tmux->capture().find("x->0 y->0") == std::string::npos && below_position(*tmux) == before;
+        },
+        110'000))
+        << tmux->capture();
+    EXPECT_EQ(row(lines_of(tmux->capture()), 25).find_first_not_of(' '), std::string::npos)
         << tmux->capture();
 }
 

@@ -71,18 +71,47 @@ TEST(DosFile, PathsMatchHostFilesIgnoringCase) {
     pc::fclose(f);
 }
 
-TEST(DosFile, UnmappablePathsDoNotOpen) {
+// Each open that fails is kept for the host with its DOS path, the host
+// file it maps to and why, since the program says only "file open error".
+TEST(DosFile, UnmappablePathsDoNotOpenAndSayWhy) {
     test::TestMachine tm;
     tm.write_file("secret.txt", "x");
-    EXPECT_EQ(pc::fopen("q:\\secret.txt", "rt"), nullptr);      // no such drive
-    EXPECT_EQ(pc::fopen("d:\\..\\secret.txt", "rt"), nullptr);  // leaves the drive
-    EXPECT_EQ(pc::fopen("d:\\missing.txt", "rt"), nullptr);
-    EXPECT_EQ(pc::fopen("", "rt"), nullptr);
-    // Only plain files are read.
     std::filesystem::create_directories(tm.dir / "folder");
-    EXPECT_EQ(pc::fopen("d:\\folder", "rt"), nullptr);
     tm.machine.drives.redirect("d:\\zero.pdf", "/dev/zero");
-    EXPECT_EQ(pc::fopen("d:\\zero.pdf", "rt"), nullptr);
+    const std::string d = tm.dir.string();
+    const struct {
+        const char* path;
+        const char* mode;
+        pc::OpenFault fault;
+    } cases[] = {
+        {"q:\\secret.txt", "rt", {"q:\\secret.txt", "", false, "drive Q: is not mapped to a folder"}},
+        {"d:\\..\\secret.txt",
+         "rt",
+         {"d:\\..\\secret.txt", "", false, "a DOS path may not leave its drive's folder ('..')"}},
+        {"d:\\missing.txt",
+         "rt",
+         {"d:\\missing.txt", d + "/missing.txt", false, "No such file or directory"}},
+        {"", "rt", {"", "", false, "it names no file"}},
+        // Only plain files are read.
+        {"d:\\folder", "rt", {"d:\\folder", d + "/folder", false, "it is a folder, not a file"}},
+        {"d:\\zero.pdf", "rt", {"d:\\zero.pdf", "/dev/zero", false, "it is not a plain file"}},
+        {"nowhere\\p_pars_2.log",
+         "wt",
+         {"nowhere\\p_pars_2.log", d + "/nowhere/p_pars_2.log", true, "No such file or directory"}},
+    };
+    for (const auto& c : cases) {
+        tm.machine.open_faults.clear();
+        EXPECT_EQ(pc::fopen(c.path, c.mode), nullptr) << c.path;
+        ASSERT_EQ(tm.machine.open_faults.size(), 1u) << c.path;
+        const pc::OpenFault& got = tm.machine.open_faults[0];
+        EXPECT_EQ(got.dos_path, c.fault.dos_path);
+        EXPECT_EQ(got.host_path, c.fault.host_path) << c.path;
+        EXPECT_EQ(got.writing, c.fault.writing) << c.path;
+        EXPECT_EQ(got.reason, c.fault.reason) << c.path;
+    }
+    tm.machine.open_faults.clear();
+    pc::fclose(pc::fopen("secret.txt", "rt"));
+    EXPECT_TRUE(tm.machine.open_faults.empty());
 }
 
 TEST(DosFile, RedirectedPathOpensTheGivenHostFile) {

@@ -34,6 +34,8 @@ public:
     // Waits that found nothing to type: after this many the terminal hangs
     // up, so that a run waiting for a key no step will type ends.
     int patience = 2000;
+    // Where the status shows while the terminal is open.
+    host::StatusRoom room = host::StatusRoom::row;
 
     bool available(std::string&) override { return true; }
     bool open(std::string&) override;
@@ -41,6 +43,7 @@ public:
     bool active() const override { return open_; }
     void abandon() override { open_ = false; }
     void draw(const pc::TextScreen& screen, const std::string& status, const std::string& alert) override;
+    host::StatusRoom status_room() const override { return open_ ? room : host::StatusRoom::none; }
     host::KeyWait wait_keys(host::KeyBytes& keys, int timeout_ms) override;
     host::ColourMode colour_mode() const override { return host::ColourMode::none; }
     std::uint64_t resizes() const override { return 0; }
