@@ -95,7 +95,7 @@ DrawingFile::DrawingFile(std::string path) : path_(std::move(path)), stream_(fil
 bool DrawingFile::write(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (stream_) return true;
     frames_written_ = frames_seen(c);
-    return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned);
+    return sim::write_svg(c.drawing(), c.stats(), path_, &error, planned, drawing_source);
 }
 
 bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
@@ -106,7 +106,7 @@ bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
 
 bool DrawingFile::finish(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (!stream_) return write_if_changed(c, error, planned);
-    return files::write_stream(path_, sim::render_svg(c.drawing(), c.stats(), planned), error,
+    return files::write_stream(path_, sim::render_svg(c.drawing(), c.stats(), planned, drawing_source), error,
                                run_patience());
 }
 

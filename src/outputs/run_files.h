@@ -52,6 +52,9 @@ private:
     files::OutputFile screen_file_;
 };
 
+// Who drew it, in the drawing's caption.
+inline constexpr const char* drawing_source = "plotter --simulate";
+
 // The --svg file of the simulated plotter's drawing. A file (or a device)
 // is rewritten whenever the drawing may have changed; a FIFO or a socket
 // (files::is_stream) takes one drawing, the last, at finish(): its reader

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <sstream>
 
@@ -65,6 +66,18 @@ std::string set_vanish_times(SimOptions& o, const std::string& text) {
     return {};
 }
 
+// A by-id style path names folders of its own, which are the adapter's to
+// make: one that is not there is a bad argument, told before anything is
+// served.
+std::string set_link(SimOptions& o, const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "--link " + path + ": no folder " + folder;
+    o.link_path = path;
+    return {};
+}
+
 // The help of --vanish-mid-frame names the count.
 static_assert(cut_frame_bytes == 7);
 
@@ -80,8 +93,8 @@ constexpr OptionEntry option_table[] = {
      .text = &SimOptions::frames_path},
     {.name = "link",
      .argument = "PATH",
-     .help = "make a symlink PATH to the slave device (removed at exit)",
-     .text = &SimOptions::link_path},
+     .help = "make a symlink PATH to the slave device (removed at exit); its folder must exist",
+     .parse = set_link},
     {.name = "step-rate",
      .argument = "N",
      .help = "motions take |count|/N seconds, 0 for at once",
@@ -151,8 +164,8 @@ std::string sim_usage() {
     out << "Usage: plotter-sim [OPTION]...\n"
            "Serve a simulated pen plotter controller on a pseudo-terminal. The slave\n"
            "device's path is printed on standard output; connect the plotter program\n"
-           "to it. Runs until interrupted (SIGINT or SIGTERM), then writes the plot\n"
-           "and a line of statistics.\n"
+           "to it. Runs until interrupted (SIGINT, SIGTERM or SIGHUP), then writes the\n"
+           "plot and a line of statistics on standard error.\n"
            "\n"
            "With --vanish-after it also acts out a USB serial adapter that is pulled and\n"
            "plugged back in: its end of the line closes (the program's reads and writes\n"

@@ -108,10 +108,10 @@ void append_strokes(Out& out, const Strokes& strokes, bool drawn) {
 }
 
 // Two lines above the paper: what came over the wire, and what was drawn.
-std::array<std::string, 2> title_of(const Stats& s) {
+std::array<std::string, 2> title_of(const Stats& s, const std::string& source) {
     using ull = unsigned long long;
-    return {format("plotter-sim: %llu frames (%llu bad), %llu motions", ull{s.frames}, ull{s.bad_frames},
-                   ull{s.motion_frames}),
+    return {format("%s: %llu frames (%llu bad), %llu motions", source.c_str(), ull{s.frames},
+                   ull{s.bad_frames}, ull{s.motion_frames}),
             format("drawn %llu segments, %llu steps; travel %llu moves, %llu steps", ull{s.segments_drawn},
                    ull{s.drawn_length}, ull{s.segments_travelled}, ull{s.travel_length})};
 }
@@ -221,7 +221,8 @@ struct PlanList {
 };
 
 template <class Plan>
-void render(const Drawing& drawing, const Stats& stats, const Plan& planned, Out& out) {
+void render(const Drawing& drawing, const Stats& stats, const Plan& planned, const std::string& source,
+            Out& out) {
     Strokes made;
     const Strokes& strokes = strokes_of(drawing, made);
     Box box;  // starts at the origin, which is always shown
@@ -230,7 +231,7 @@ void render(const Drawing& drawing, const Stats& stats, const Plan& planned, Out
         box.add(s.from);
         box.add(s.to);
     });
-    const std::array<std::string, 2> title = title_of(stats);
+    const std::array<std::string, 2> title = title_of(stats, source);
     const Layout l = layout_of(box, title);
 
     append_head(out, l);
@@ -252,25 +253,27 @@ void render(const Drawing& drawing, const Stats& stats, const Plan& planned, Out
 
 }  // namespace
 
-std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned) {
+std::string render_svg(const Drawing& drawing, const Stats& stats, const std::vector<Segment>& planned,
+                       const std::string& source) {
     Out out;
-    render(drawing, stats, PlanList{planned}, out);
+    render(drawing, stats, PlanList{planned}, source, out);
     return out.text;
 }
 
-std::string render_svg(const Drawing& drawing, const Stats& stats, const StrokeStream& planned) {
+std::string render_svg(const Drawing& drawing, const Stats& stats, const StrokeStream& planned,
+                       const std::string& source) {
     Out out;
-    render(drawing, stats, planned, out);
+    render(drawing, stats, planned, source, out);
     return out.text;
 }
 
 bool write_svg(const Drawing& drawing, const Stats& stats, const std::string& path, std::string* error,
-               const StrokeStream& planned) {
+               const StrokeStream& planned, const std::string& source) {
     std::string reason;
     const files::Producer produce = [&](const files::Writer& write) {
         Out out;
         out.flush = [&](const std::string& text) { write(text); };
-        render(drawing, stats, planned, out);
+        render(drawing, stats, planned, source, out);
         write(out.text);
     };
     if (files::replace_file(path, produce, reason)) return true;

@@ -17,12 +17,11 @@ std::atomic<int> counter{0};
 // How long plotter-sim may take to write its drawing and end.
 constexpr int sim_end_limit_ms = 15'000;
 
-// An SVG without its title line.
-std::string without_title(const std::string& svg) {
-    std::string out;
-    for (const std::string& line : lines_of(svg))
-        if (line.find("class=\"title\"") == std::string::npos) out += line + "\n";
-    return out;
+// The name of the program that drew it, at the start of its caption.
+void drop_program_name(std::string& line) {
+    for (const char* name : {">plotter --simulate: ", ">plotter-sim: "})
+        if (const std::size_t at = line.find(name); at != std::string::npos)
+            line.replace(at, std::string(name).size(), ">");
 }
 
 }  // namespace
@@ -61,15 +60,24 @@ SimTook stop_and_compare(PlotterSim& sim, const std::vector<std::string>& frames
                          Titles titles) {
     SimTook took = stop_sim(sim);
     EXPECT_EQ(frame_texts(took.record), frames);
-    if (titles == Titles::aside) {
-        EXPECT_EQ(without_title(took.svg), without_title(svg));
-    } else {
-        EXPECT_EQ(took.svg, svg);
-    }
+    EXPECT_EQ(drawing_of(took.svg, titles), drawing_of(svg, titles));
     return took;
 }
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::string drawing_of(const std::string& svg, Titles titles) {
+    std::string out;
+    for (std::string line : lines_of(svg)) {
+        if (line.rfind("<svg ", 0) == 0) continue;
+        if (line.find("class=\"title\"") != std::string::npos) {
+            if (titles == Titles::aside) continue;
+            drop_program_name(line);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
 
 std::string quote(const std::string& word) {
     std::string q = "'";

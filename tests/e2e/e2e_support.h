@@ -55,7 +55,9 @@ struct SimTook {
 SimTook stop_sim(PlotterSim& sim);
 
 // A drawing's title counts the frames, so it is left aside where the run
-// compared sent frames of the host's own that the reference did not.
+// sent frames of the host's own that the reference did not. Either way the
+// drawings of plotter and plotter-sim are alike but for the program each
+// caption names.
 enum class Titles { compared, aside };
 
 // A run's closing steps: plotter-sim stopped, the frames it took (bytes and
@@ -82,6 +84,11 @@ private:
     std::string tmux(const std::string& args) const;
     std::string socket_;
 };
+
+// An SVG drawing as two programs that drew the same both have it: without
+// the name of the program in its caption and without its outer size (which
+// follows the caption's width); with the titles aside, without the caption.
+std::string drawing_of(const std::string& svg, Titles titles = Titles::aside);
 
 // Shell-quotes one word.
 std::string quote(const std::string& word);

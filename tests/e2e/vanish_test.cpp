@@ -203,13 +203,15 @@ TEST(VanishingDevice, ComesBackAtItsLinkWithTheControllerAsItWas) {
     }
 }
 
-// A by-id folder is the adapter's, not ours: plotter-sim does not make it.
+// A by-id folder is the adapter's, not ours: plotter-sim does not make it,
+// and refuses the argument as any other bad one.
 TEST(VanishingDevice, LinkInAMissingFolderIsRefused) {
     const e2e::TempDir dir;
     const e2e::Finished f =
         e2e::run({e2e::plotter_sim_bin, "--link", dir.file("serial/by-id/usb-plotter"), "--svg", "sim.svg"},
                  dir.path());
-    EXPECT_EQ(f.exit_code, 1);
+    EXPECT_EQ(f.exit_code, 2);
+    EXPECT_EQ(f.out, "");
     EXPECT_EQ(f.err, "plotter-sim: --link " + dir.file("serial/by-id/usb-plotter") + ": no folder " +
                          dir.file("serial/by-id") + "\n");
 }

@@ -352,7 +352,10 @@ TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
     const Events reference_frames = trace_frames(dir.read("reference.txt"));
     // The exit frame may still be on its way through the pseudo-terminal.
     EXPECT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() >= reference_frames.size(); }, 15'000));
-    e2e::stop_and_compare(sim, reference_frames, dir.read("reference.svg"));
+    const e2e::SimTook took = e2e::stop_and_compare(sim, reference_frames, dir.read("reference.svg"));
+    // The same drawing, captioned by each program as its own.
+    EXPECT_NE(took.svg.find(">plotter-sim: "), std::string::npos);
+    EXPECT_NE(dir.read("reference.svg").find(">plotter --simulate: "), std::string::npos);
     const std::string trace = dir.read("trace.txt");
     EXPECT_EQ(trace_frames(trace), reference_frames);
     EXPECT_EQ(e2e::occurrences(trace, "dropped"), 0u) << trace;

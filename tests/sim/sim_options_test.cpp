@@ -114,6 +114,8 @@ TEST(SimOptions, RejectsBadCommandLinesWithAReason) {
         {{"--vanish-for", "100"}, "--vanish-for needs --vanish-after"},
         {{"--vanish-times", "2"}, "--vanish-times needs --vanish-after"},
         {{"--no-answer", "--answer-twice"}, "--no-answer and --answer-twice cannot be used together"},
+        {{"--link", "/nonexistent-folder/serial/by-id/usb-plotter"},
+         "--link /nonexistent-folder/serial/by-id/usb-plotter: no folder /nonexistent-folder/serial/by-id"},
     };
     for (const BadCase& c : cases) {
         const auto parsed = parse(c.args);
@@ -130,6 +132,8 @@ TEST(SimOptions, HelpNamesEveryOptionWithinEightyColumns) {
         EXPECT_NE(help.find("\n" + left), std::string::npos) << o.name;
     }
     EXPECT_NE(help.find("\nExit status: 0 after a signal"), std::string::npos);
+    // The signals it ends on, as the manual page has them.
+    EXPECT_NE(help.find("(SIGINT, SIGTERM or SIGHUP)"), std::string::npos) << help;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }

@@ -154,8 +154,12 @@ TEST(Svg, TitleAndScaleBarTellTheCountsAndSteps) {
     const std::string svg = sim::render_svg(c.drawing(), c.stats());
     const std::size_t title = svg.find("<text class=\"title\"");
     ASSERT_NE(title, std::string::npos);
-    EXPECT_NE(svg.find("9 frames", title), std::string::npos);
+    EXPECT_NE(svg.find(">plotter-sim: 9 frames", title), std::string::npos);
     EXPECT_NE(svg.find("drawn 5 segments, 64 steps"), std::string::npos);
+    // The caption names the program that drew it.
+    EXPECT_NE(sim::render_svg(c.drawing(), c.stats(), {}, "plotter --simulate")
+                  .find(">plotter --simulate: 9 frames"),
+              std::string::npos);
     EXPECT_NE(svg.find("travel 2 moves, 70 steps"), std::string::npos);
     const std::size_t scale = svg.find("<text class=\"scale\"");
     ASSERT_NE(scale, std::string::npos);
