@@ -15,7 +15,7 @@ namespace host {
 
 bool RunView::draw(std::uint64_t now_ms) {
     const bool plan = take_plan();
-    if (!terminal_.active()) return plan;
+    if (!shown_ || !terminal_.active()) return plan;
     // A new size clears the terminal: the picture goes on it afresh.
     if (terminal_.resizes() != resizes_seen_) {
         resizes_seen_ = terminal_.resizes();
@@ -35,6 +35,7 @@ void RunView::pace_renders(std::uint64_t render_ns) {
 }
 
 int RunView::wait_ms(std::uint64_t now_ms) const {
+    if (!shown_) return -1;
     const std::uint64_t due = refresh_.next_due_ms(model_);
     if (due == std::numeric_limits<std::uint64_t>::max()) return -1;
     // Rounded up, so that the wait never ends just before the change is due.

@@ -19,9 +19,10 @@ class DryRun;
 class RunView {
 public:
     // `font` as cell_font_for() picks it for the terminal; the strokes still
-    // to come from `dry_run`, if any.
-    RunView(CellFont font, OperatorTerminal& terminal, DryRun* dry_run)
-        : refresh_(font), terminal_(terminal), dry_run_(dry_run) {}
+    // to come from `dry_run`, if any. Not `shown` (--no-view), it draws
+    // nothing: it keeps the model and the strokes still to come for the SVG.
+    RunView(CellFont font, OperatorTerminal& terminal, DryRun* dry_run, bool shown = true)
+        : refresh_(font), terminal_(terminal), dry_run_(dry_run), shown_(shown) {}
 
     // To be told of the link (it passes nothing on).
     pc::LinkObserver& observer() { return model_; }
@@ -49,6 +50,7 @@ private:
     ViewRefresh refresh_;
     OperatorTerminal& terminal_;
     DryRun* dry_run_;
+    bool shown_;
     std::uint64_t resizes_seen_ = 0;
 };
 

@@ -301,10 +301,11 @@ void Session::set_up_parts() {
         device_->on_frame_recalled = [this] { journal_.frame_recalled(); };
     }
     pause_.emplace(*context_, device_ ? &*device_ : nullptr);
-    if (!options_.headless && !options_.no_view) {
+    // Under --no-view the picture's model is kept for the SVG's strokes still to come.
+    if (!options_.headless && (!options_.no_view || line_.sim)) {
         const char* term = std::getenv("TERM");
         picture_.emplace(cell_font_for(term ? term : ""), world_.terminal,
-                         dry_run_ ? world_.dry_run : nullptr, world_.time);
+                         dry_run_ ? world_.dry_run : nullptr, world_.time, !options_.no_view);
         observers_.attach(LinkPipeline::Stage::picture, &picture_->observer());
     }
     if (line_.sim) {

@@ -305,6 +305,34 @@ std::string terminal_output(const std::vector<std::string>& args, int cols, int 
     return out;
 }
 
+// Without the picture, the SVG still gets the strokes still to come while
+// the job runs, and is written as it goes.
+TEST(PlotPictureOff, TheSvgStillHasTheStrokesToComeDuringTheJob) {
+    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    e2e::TempDir dir;
+    std::ofstream(dir.file("four_pads.pdf")) << e2e::four_pads;
+    const std::string command =
+        "cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+        " --simulate --no-view --step-rate 400 --svg plot.svg --board four_pads.pdf; echo EXIT=$?; sleep 600";
+    e2e::Tmux tmux(140, 40, command);
+    ASSERT_TRUE(tmux.wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
+    tmux.keys(to_test);
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(e2e::wait_for(
+        [&] { return dir.read("plot.svg").find("<g class=\"plan\"") != std::string::npos; }, 60'000))
+        << tmux.capture();
+    // The job still runs after that (the row may lag by a quarter second).
+    int frames = 0, total = 0;
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const std::string pane = tmux.capture();
+        const std::size_t at = pane.find("frames ");
+        return at != std::string::npos &&
+               std::sscanf(pane.c_str() + at, "frames %d/%d", &frames, &total) == 2;
+    })) << tmux.capture();
+    EXPECT_LT(frames, total) << "the job ended before the SVG had its plan";
+    EXPECT_EQ(braille_cells(cells_of(tmux.capture(), 140), *host::view_area(140, 40)), 0) << tmux.capture();
+}
+
 // A jog, the demo board's job and the exit, on virtual time.
 TEST(PlotPictureOff, TerminalsOfTheScreensSizeGetTheBytesOfARunWithoutIt) {
     e2e::TempDir dir;

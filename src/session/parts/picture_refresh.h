@@ -16,8 +16,10 @@ namespace host {
 
 class PictureRefresh : public SessionPart {
 public:
-    PictureRefresh(CellFont font, OperatorTerminal& terminal, DryRun* dry_run, HostTime& time)
-        : view_(font, terminal, dry_run), time_(time) {}
+    // Not `shown` (--no-view), only the strokes still to come are kept, for the SVG.
+    PictureRefresh(CellFont font, OperatorTerminal& terminal, DryRun* dry_run, HostTime& time,
+                   bool shown = true)
+        : view_(font, terminal, dry_run, shown), time_(time) {}
 
     pc::LinkObserver& observer() { return view_.observer(); }
     // The strokes still to come, as the SVG draws them: empty when none.
