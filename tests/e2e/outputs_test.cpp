@@ -95,7 +95,8 @@ TEST(Outputs, BadStartChangesNoFile) {
 // A folder the operator may not write to refuses the start before the old
 // trace in the next folder is emptied. (Root may write anywhere.)
 TEST(Outputs, UnwritableFolderRefusesTheStart) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, who may write into any folder: no folder refuses the start";
     const e2e::TempDir dir;
     fill(dir);
     fs::create_directory(dir.file("locked"));

@@ -74,7 +74,9 @@ const fs::path regression_root = fs::path(PLOTTER_FUZZ_DIR) / "regression";
 // than as a pass that checked nothing. Its seeds run in SeedInputsPass.
 TEST_P(Replay, RegressionInputsPass) {
     const std::vector<fs::path> inputs = files_in(regression_root / GetParam().name);
-    if (inputs.empty()) GTEST_SKIP() << "no regression inputs for " << GetParam().name;
+    if (inputs.empty())
+        GTEST_SKIP() << "no regression inputs for " << GetParam().name
+                     << ": no fuzz run has failed on it (its seeds run in SeedInputsPass)";
     for (const fs::path& file : inputs) replay(GetParam(), file);
 }
 
