@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "cli/roff.h"
+#include "console/main_menu.h"
+#include "pc/cp866.h"
 #include "process.h"
 #include "settings/options.h"
 #include "sim/sim_options.h"
@@ -103,6 +105,33 @@ TEST(ManPage, SimPageListsEveryOptionOfItsTable) {
               std::string::npos);
     for (const char* part : {"@VERSION@", "@OPTIONS@", "@EXIT_STATUS@"})
         EXPECT_EQ(page.find(part), std::string::npos) << part;
+}
+
+// The menu is in Russian: the manual page and the README give every entry
+// of it, each with its English beside it.
+TEST(ManPage, PlotterPageAndReadmeGiveEveryMenuEntry) {
+    // Its text, with roff's minus signs as the labels' hyphens.
+    std::string page = built_page("plotter");
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    std::ifstream in(std::string(PLOTTER_SOURCE_DIR) + "/README.md");
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    const std::size_t menu = page.find(".SH MENU\n");
+    ASSERT_NE(menu, std::string::npos);
+    int entries = 0;
+    for (const console::MenuItem* item = console::main_menu; item->label[0] != '\0'; ++item, ++entries) {
+        const std::string label = pc::cp866_to_utf8(item->label);
+        EXPECT_NE(page.find(label, menu), std::string::npos) << label;
+        EXPECT_NE(readme.str().find("\n| " + label + " | "), std::string::npos) << label;
+    }
+    EXPECT_EQ(entries, 12);
+}
+
+// The signals plotter-sim ends on, alike in its help and its page.
+TEST(ManPage, SimPageAndHelpNameTheSameSignals) {
+    const std::string signals = "(SIGINT, SIGTERM or SIGHUP)";
+    EXPECT_NE(built_page("plotter-sim").find(signals), std::string::npos);
+    EXPECT_NE(sim::sim_usage().find(signals), std::string::npos);
 }
 
 // groff, where there is one, formats both pages without a warning.
