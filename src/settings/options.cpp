@@ -230,10 +230,19 @@ char drive_letter(const std::string& value) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
 }
 
+const OptionEntry* entry_named(const std::string& name) {
+    for (const OptionEntry& entry : table)
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
 // The command line wins: an option given there replaces the file's, and
 // so does one that excludes it (--simulate the file's serial device);
-// --drive replaces the file's mapping of the same letter only.
+// --drive replaces the file's mapping of the same letter only. What is no
+// setting at all is left for the reading to refuse.
 bool replaced(const Setting& s, const Options& command_line, const cli::Seen& given) {
+    const OptionEntry* entry = entry_named(s.name);
+    if (!entry || entry->command_line_only) return false;
     if (s.name == "drive") {
         const char letter = drive_letter(s.value);
         return std::any_of(command_line.drives.begin(), command_line.drives.end(),
@@ -241,12 +250,6 @@ bool replaced(const Setting& s, const Options& command_line, const cli::Seen& gi
     }
     const char* other = excluded_by(s.name);
     return cli::given(given, s.name.c_str()) || (other && cli::given(given, other));
-}
-
-const OptionEntry* entry_named(const std::string& name) {
-    for (const OptionEntry& entry : table)
-        if (name == entry.name) return &entry;
-    return nullptr;
 }
 
 // A flag that the file sets (to be checked for its value when it is taken).

@@ -253,8 +253,10 @@ TEST_F(Settings, BadSettingsNameTheFileAndTheLine) {
          "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
     };
     for (const auto& [text, error] : cases) EXPECT_EQ(read(text).error, at + error) << text;
-    // A line that the command line replaces is refused all the same when it is no setting.
+    // A line that is no setting is refused whatever the command line gives.
     EXPECT_EQ(read("\nseral = x\n", {"--serial", "/dev/ttyUSB0"}).error, at + std::get<1>(cases[0]));
+    EXPECT_EQ(read("\nconfig = other.conf\n", {"--config", path("plotter.conf")}).error,
+              at + "'config' is not a setting: it is given on the command line");
 }
 
 TEST_F(Settings, ConfigNamesTheFileAndNoConfigReadsNone) {
