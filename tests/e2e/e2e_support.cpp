@@ -19,9 +19,9 @@ constexpr int sim_end_limit_ms = 15'000;
 
 // The name of the program that drew it, at the start of its caption.
 void drop_program_name(std::string& line) {
-    for (const char* name : {">plotter --simulate: ", ">plotter-sim: "})
+    for (const std::string name : {">plotter --simulate: ", ">plotter-sim: "})
         if (const std::size_t at = line.find(name); at != std::string::npos)
-            line.replace(at, std::string(name).size(), ">");
+            line = line.substr(0, at + 1) + line.substr(at + name.size());
 }
 
 }  // namespace

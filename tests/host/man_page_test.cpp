@@ -111,8 +111,13 @@ TEST(ManPage, SimPageListsEveryOptionOfItsTable) {
 // of it, each with its English beside it.
 TEST(ManPage, PlotterPageAndReadmeGiveEveryMenuEntry) {
     // Its text, with roff's minus signs as the labels' hyphens.
-    std::string page = built_page("plotter");
-    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    const std::string built = built_page("plotter");
+    std::string page;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        const bool minus = built.compare(i, 2, "\\-") == 0;
+        page += minus ? '-' : built[i];
+        i += minus ? 1 : 0;
+    }
     std::ifstream in(std::string(PLOTTER_SOURCE_DIR) + "/README.md");
     std::ostringstream readme;
     readme << in.rdbuf();
