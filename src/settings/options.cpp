@@ -339,16 +339,14 @@ void print_help(std::ostream& out, const std::string& usual_settings) {
            "resumes it where the plotter stands, O from the job's origin (for a plotter\n"
            "switched off since: bring the pen to where the job started), Esc starts as\n"
            "usual. See --resume.\n";
-    out << "\nSettings:\n  ";
-    cli::print_wrapped(out,
-                       "Before the command line, the program reads the long options as lines 'name = value' "
-                       "('#' starts a comment, a flag takes true or false) from "
-                       "$XDG_CONFIG_HOME/plotter/plotter.conf, or ~/.config/plotter/plotter.conf without "
-                       "XDG_CONFIG_HOME" +
-                           (usual_settings.empty() ? std::string() : " (here " + usual_settings + ")") +
-                           "; the command line wins. A bad line is refused with the file's name and the "
-                           "line's number. --list-ports prints lines to copy into it.",
-                       2, 2);
+    out << "\nSettings:\n"
+           "  Before the command line, the long options are read from a settings file,\n"
+           "  one a line as  name = value  ('#' starts a comment; a flag takes true or\n"
+           "  false): $XDG_CONFIG_HOME/plotter/plotter.conf, or without XDG_CONFIG_HOME\n"
+           "  ~/.config/plotter/plotter.conf. The command line wins; --config FILE reads\n"
+           "  another file, --no-config none. A bad line is refused with the file's name\n"
+           "  and the line's number. --list-ports prints lines to paste into it.\n";
+    if (!usual_settings.empty()) out << "  Here: " << usual_settings << '\n';
     out << "\nThe menu:\n  ";
     cli::print_wrapped(out,
                        "its entries are in Russian; the manual page (man plotter, section MENU) and the "

@@ -307,7 +307,7 @@ TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
                              "comma",
                              "$XDG_CONFIG_HOME/plotter/plotter.conf",
                              "~/.config/plotter/plotter.conf",
-                             "(here /home/op/.config/plotter/plotter.conf)",
+                             "\n  Here: /home/op/.config/plotter/plotter.conf\n",
                              "section MENU"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::istringstream lines(help);
