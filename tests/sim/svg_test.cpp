@@ -157,7 +157,7 @@ TEST(Svg, TitleAndScaleBarTellTheCountsAndSteps) {
     EXPECT_NE(svg.find(">plotter-sim: 9 frames", title), std::string::npos);
     EXPECT_NE(svg.find("drawn 5 segments, 64 steps"), std::string::npos);
     // The caption names the program that drew it.
-    EXPECT_NE(sim::render_svg(c.drawing(), c.stats(), {}, "plotter --simulate")
+    EXPECT_NE(sim::render_svg(c.drawing(), c.stats(), std::vector<sim::Segment>(), "plotter --simulate")
                   .find(">plotter --simulate: 9 frames"),
               std::string::npos);
     EXPECT_NE(svg.find("travel 2 moves, 70 steps"), std::string::npos);
