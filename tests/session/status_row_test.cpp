@@ -8,6 +8,7 @@
 #include "outputs/trace_file.h"
 #include "session/link_fan_out.h"
 #include "session/link_status.h"
+#include "session/report.h"
 #include "session/status_throttle.h"
 
 namespace {
@@ -187,6 +188,62 @@ TEST(StatusThrottle, ChangesAtMostFourTimesASecondUnlessTheHostIsAboutToWait) {
     // An unchanged text does not restart the wait.
     EXPECT_EQ(host::throttled_status(throttle, "d", 1'400'000, false), "d");
     EXPECT_EQ(host::throttled_status(throttle, "e", 1'510'000, false), "e");
+}
+
+}  // namespace
+
+namespace {
+
+using Moment = host::Report::Moment;
+using host::StatusRoom;
+
+// What the terminal is handed for its row and its overlay.
+struct Drawn {
+    std::string status;
+    std::string alert;
+    bool operator==(const Drawn&) const = default;
+};
+
+Drawn drawn(host::Report& report, const std::string& notice, const Moment& moment) {
+    static std::uint64_t now_us = 0;
+    now_us += 1'000'000;  // past the row's throttle every time
+    const host::Report::Shown shown = report.status_row("simulated  frames 9", notice, now_us, false, moment);
+    return {shown.status, shown.alert};
+}
+
+void PrintTo(const Drawn& d, std::ostream* out) { *out << "{\"" << d.status << "\", \"" << d.alert << "\"}"; }
+
+// The newest message leads the row at the menu, where the end of a long one
+// would be cut off, and follows the counts during a command; where the
+// status shows nowhere (the Linux console at 25 rows), a running job's
+// status goes over the last row with the message, the hold's notice first.
+TEST(ReportRow, WhatGoesFirstAndWhatGoesOverTheScreen) {
+    std::ostringstream errors;
+    host::Report report(false, errors, [] { return 0u; }, {});
+    report.tell("cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf: No such file or directory");
+    const std::string told = "cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf: No such file or directory";
+    const std::string paused = "paused - Space continues";
+    const struct {
+        std::string notice;
+        Moment moment;
+        Drawn shown;
+    } cases[] = {
+        {"", {true, false, StatusRoom::row}, {told + " | simulated  frames 9", ""}},
+        {"", {false, false, StatusRoom::row}, {"simulated  frames 9", told}},
+        {"", {true, false, StatusRoom::title}, {"simulated  frames 9", told}},
+        {"", {false, true, StatusRoom::title}, {"simulated  frames 9", told}},
+        {"", {false, true, StatusRoom::none}, {"simulated  frames 9", "simulated  frames 9 | " + told}},
+        {paused,
+         {false, true, StatusRoom::none},
+         {paused + " | simulated  frames 9", paused + " | simulated  frames 9 | " + told}},
+        {paused,
+         {false, false, StatusRoom::none},
+         {paused + " | simulated  frames 9", paused + " | " + told}},
+        {"", {false, false, StatusRoom::none}, {"simulated  frames 9", told}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawn(report, c.notice, c.moment), c.shown)
+            << c.notice << int(c.moment.room) << c.moment.at_menu << c.moment.job_running;
 }
 
 }  // namespace
