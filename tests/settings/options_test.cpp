@@ -245,6 +245,7 @@ TEST_F(Settings, BadSettingsNameTheFileAndTheLine) {
         {"\nno-view = maybe\n", "'no-view' is a flag: expected true or false, got 'maybe'"},
         {"\nhelp = true\n", "'help' is not a setting: it is given on the command line"},
         {"\nconfig = other.conf\n", "'config' is not a setting: it is given on the command line"},
+        {"\nresume = true\n", "'resume' is not a setting: it is given on the command line"},
         {"\nboard =\n", "'board' needs a value (FILE)"},
         {"\nboard = " + path("missing.pdf") + "\n",
          "--board: cannot open '" + path("missing.pdf") + "': No such file or directory"},
