@@ -159,7 +159,10 @@ std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string
     std::string command = "cd " + e2e::quote(dir.path().string()) + " && exec " +
                           e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(device) +
                           " --headless --board board.pdf";
-    for (const std::string& a : extra) command += " " + e2e::quote(a);
+    for (const std::string& a : extra) {
+        command += ' ';
+        command += e2e::quote(a);
+    }
     return {"/bin/sh", "-c", command};
 }
 
