@@ -20,7 +20,8 @@ enum class Presence { present, gone, back };
 
 // What the device knew of the bytes it had been given when it went: those
 // that never reached the kernel (refused by a write that found the device
-// gone, or held back while the kernel had no room), and whether the kernel's
+// gone, held back while the kernel had no room, or not yet due on the
+// wire), and whether the kernel's
 // output queue had been seen empty after the last byte it took, so that
 // every byte written had left the machine.
 struct Departure {

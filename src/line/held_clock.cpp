@@ -28,11 +28,18 @@ std::uint64_t HeldClock::now_us() {
     return held() ? stood_ : raw - offset_;
 }
 
-void HeldClock::wait_until(std::uint64_t deadline_us, int fd, short poll_events) {
+bool HeldClock::wait_until(std::uint64_t deadline_us, int fd, short poll_events) {
     const std::uint64_t raw = raw_now();
     const std::uint64_t now = held() ? stood_ : raw - offset_;
-    if (deadline_us <= now) return;
-    inner_->wait_until(raw + (deadline_us - now), fd, poll_events);
+    if (deadline_us <= now) return false;
+    return inner_->wait_until(raw + (deadline_us - now), fd, poll_events);
+}
+
+bool HeldClock::run_ahead_to(std::uint64_t us) {
+    if (held()) return false;
+    const std::uint64_t raw = raw_now();
+    const std::uint64_t now = raw - offset_;
+    return us <= now || inner_->run_ahead_to(raw + (us - now));
 }
 
 void HeldClock::skip_to(std::uint64_t us) {

@@ -26,7 +26,11 @@ public:
     std::uint64_t now_us() override;
     // While held, waits on the inner clock as long as the deadline is ahead
     // of the reading that stands still.
-    void wait_until(std::uint64_t deadline_us, int fd, short poll_events) override;
+    bool wait_until(std::uint64_t deadline_us, int fd, short poll_events) override;
+    // Runs ahead as the inner clock may; never while held, when the reading
+    // stands still.
+    bool run_ahead_to(std::uint64_t us) override;
+    std::uint64_t ahead_us() override { return held() ? 0 : inner_->ahead_us(); }
 
     // From hold() to release() the reading stands still; holds may nest.
     void hold();

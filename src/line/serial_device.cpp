@@ -25,9 +25,10 @@ namespace host {
 
 namespace {
 
-// Bytes the kernel may hold when the UART takes the next one: the one in
-// the shift register (a USB adapter counts the bytes it has in flight).
-constexpr int queued_while_shifting = 1;
+// Bytes the kernel may hold beyond those the timing has still on the wire:
+// the one in the shift register (a USB adapter counts the bytes it has in
+// flight).
+constexpr std::uint64_t queued_while_shifting = 1;
 
 speed_t speed_of(unsigned baud) {
     switch (baud) {
@@ -229,6 +230,8 @@ std::string SerialDevice::claim_path() {
     keeps_lock_while_away_ = !is_pseudo_terminal(st);
     node_ = st.st_rdev;
     node_path_ = real;
+    is_pty_ = is_pseudo_terminal(st);
+    quiet_ = false;
     struct stat named {};
     comes_back_ = ::lstat(path_.c_str(), &named) == 0 && (S_ISLNK(named.st_mode) || !is_pseudo_terminal(st));
     return {};
@@ -243,9 +246,10 @@ bool SerialDevice::reopen(std::string& error) {
     error = claim_path();
     if (!error.empty()) return false;
     presence_ = Presence::back;
-    pending_.reset();
+    out_count_ = 0;
+    refused_ = false;
     queue_drained_ = true;
-    wire_free_us_ = clock_.now_us();
+    wire_.free_us = settled_us_ = clock_.now_us();
     // The UART's settings were made on the device that went; the new one
     // gets them again.
     const std::optional<pc::LineSettings> settings = applied_;
@@ -274,7 +278,9 @@ SerialDevice::~SerialDevice() { close(); }
 
 void SerialDevice::configure(const pc::LineSettings& s) {
     if (fd_ < 0 || applied_ == s) return;
-    byte_time_us_ = byte_time_us(s);
+    send_held();  // the bytes taken go out at the settings they were taken with
+    if (fd_ < 0) return;
+    wire_.byte_time_us = byte_time_us(s);
     termios t{};
     if (::tcgetattr(fd_, &t) == 0) {
         if (speed_t speed = speed_of(s.baud); speed != B0) {
@@ -298,8 +304,10 @@ void SerialDevice::set_modem_lines(bool dtr, bool rts) {
     if (off) ::ioctl(fd_, TIOCMBIC, &off);
 }
 
+// --- receiving ----------------------------------------------------------------
+
 bool SerialDevice::rx_ready() {
-    if (count_ == 0) fill();
+    if (count_ == 0 && fd_ >= 0 && !input_quiet()) fill();
     return count_ > 0;
 }
 
@@ -309,71 +317,137 @@ std::uint8_t SerialDevice::rx() {
     return buffer_[head_++];
 }
 
+// A read that finds the device hung up or gone marks the line gone, as at
+// any other time.
 void SerialDevice::fill() {
-    if (fd_ < 0) return;
     const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
     if (n > 0) {
         head_ = 0;
         count_ = static_cast<std::size_t>(n);
+        if (count_ < sizeof buffer_) note_quiet();  // the kernel had no more
+    } else if (n < 0 && errno == EAGAIN) {
+        note_quiet();
     } else {
         check_io_error(n);
     }
 }
 
+void SerialDevice::input_polled(bool readable) {
+    if (readable)
+        quiet_ = false;
+    else
+        note_quiet();
+}
+
+void SerialDevice::note_quiet() {
+    quiet_ = true;
+    quiet_since_us_ = monotonic_us();
+}
+
+bool SerialDevice::input_quiet() const { return quiet_ && monotonic_us() - quiet_since_us_ < quiet_for_us; }
+
+// --- sending ------------------------------------------------------------------
+
 bool SerialDevice::tx_ready() {
-    if (fd_ < 0 || !flush_pending()) return false;
-    note_queue_drained();
-    return wire_free_us_ <= clock_.now_us() + byte_time_us_ && kernel_queue_empty();
+    if (fd_ < 0) return false;
+    send_due();
+    return fd_ >= 0 && !refused_ && wire_.can_take(clock_.now_us());
+}
+
+void SerialDevice::tx(std::uint8_t byte) {
+    if (fd_ >= 0 && out_count_ == sizeof out_) send_held();
+    if (fd_ < 0 || refused_) return;  // the holding register is full: the byte is lost
+    const std::uint64_t now = clock_.now_us();
+    const std::uint64_t start = wire_.take(now);
+    if (out_count_ == 0) out_due_us_ = start;
+    out_[out_count_++] = byte;
+    settled_us_ = now;
+    queue_drained_ = false;
+    send_due();
+}
+
+// The time outside the machine, on the machine's clock: its reading less
+// what it has run ahead.
+std::uint64_t SerialDevice::wire_now_us() {
+    const std::uint64_t now = clock_.now_us();
+    return now - std::min(now, clock_.ahead_us());
+}
+
+// The held bytes go once the first one's time on the wire has come.
+void SerialDevice::send_due() {
+    if (out_count_ > 0 && out_due_us_ <= wire_now_us()) send_held();
+}
+
+void SerialDevice::send_held() {
+    if (fd_ < 0 || out_count_ == 0) return;
+    // Taken before the write, as the timing takes every byte's start.
+    const std::uint64_t wire_now = wire_now_us();
+    const ssize_t n = ::write(fd_, out_, out_count_);
+    if (n <= 0) {
+        // Held for the kernel; if the device went, they are bytes it never took.
+        refused_ = true;
+        check_io_error(n);
+        return;
+    }
+    // Written after their time on the wire began, the bytes are that much
+    // late, and so is everything after them.
+    if (wire_now > out_due_us_) fall_behind(wire_now - out_due_us_);
+    const auto written = static_cast<std::size_t>(n);
+    out_count_ -= written;
+    std::memmove(out_, out_ + written, out_count_);
+    out_due_us_ += written * wire_.byte_time_us;
+    refused_ = out_count_ > 0;
+    if (is_pty_)
+        queue_drained_ = out_count_ == 0;
+    else if (out_count_ == 0)
+        check_kernel_pace();
+}
+
+// The wire is `us` behind the timing: the last byte taken and every byte
+// after it leave that much later.
+void SerialDevice::fall_behind(std::uint64_t us) {
+    wire_.free_us += us;
+    settled_us_ += us;
+    out_due_us_ += us;
+}
+
+// A device that counts our bytes in its queue (a serial port's kernel
+// buffer, not the UART's FIFO; a USB adapter's bytes in flight) and holds
+// more than the timing has left on the wire is behind it: the timing moves
+// to where the device is, so that the program takes its next bytes, and
+// starts its pauses, where the wire is.
+void SerialDevice::check_kernel_pace() {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+        if (errno == ENOTTY || errno == EINVAL) queue_drained_ = wire_.free_us <= clock_.now_us();
+        return;
+    }
+    queue_drained_ = queued == 0;
+    const std::uint64_t wire_now = wire_now_us();
+    const auto held = static_cast<std::uint64_t>(queued);
+    if (held <= wire_.bytes_left(wire_now) + queued_while_shifting) return;
+    const std::uint64_t free_then = wire_now + (held - queued_while_shifting) * wire_.byte_time_us;
+    if (free_then > wire_.free_us) fall_behind(free_then - wire_.free_us);
 }
 
 // Remembers when the kernel's queue has run empty after our last byte: if
 // the device goes later, everything written had left the machine. A device
 // that cannot say (no TIOCOUTQ) is taken at its wire time.
 void SerialDevice::note_queue_drained() {
-    if (queue_drained_ || fd_ < 0) return;
+    if (queue_drained_ || fd_ < 0 || out_count_ > 0) return;
     int queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &queued) == 0) {
         queue_drained_ = queued == 0;
     } else if (errno == ENOTTY || errno == EINVAL) {
-        queue_drained_ = wire_free_us_ <= clock_.now_us();
+        queue_drained_ = wire_.free_us <= clock_.now_us();
     }
 }
 
-// What TIOCOUTQ counts differs: a serial port's kernel buffer (not the
-// UART's FIFO), a USB adapter's bytes in flight, nothing on a
-// pseudo-terminal, whose far end has the bytes at once.
-bool SerialDevice::kernel_queue_empty() const {
-    int queued = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= queued_while_shifting;
-}
-
-void SerialDevice::tx(std::uint8_t byte) {
-    if (fd_ < 0) return;
-    if (pending_) return;  // the holding register is full: the byte is lost
-    wire_free_us_ = std::max(clock_.now_us(), wire_free_us_) + byte_time_us_;
-    const ssize_t n = ::write(fd_, &byte, 1);
-    if (n == 1) {
-        queue_drained_ = false;
-        note_queue_drained();
-        return;
-    }
-    // Held for the kernel; if the device went, it is one the device never took.
-    pending_ = byte;
-    check_io_error(n);
-}
-
-// Hands the held byte to the kernel; true when nothing is held any more.
-bool SerialDevice::flush_pending() {
-    if (!pending_) return true;
-    const ssize_t n = ::write(fd_, &*pending_, 1);
-    if (n == 1) {
-        pending_.reset();
-        queue_drained_ = false;
-        note_queue_drained();
-        return true;
-    }
-    check_io_error(n);
-    return false;
+std::uint64_t SerialDevice::settled_us() {
+    send_held();
+    if (fd_ < 0) return 0;
+    if (!is_pty_ && out_count_ == 0) check_kernel_pace();
+    return settled_us_;
 }
 
 // Looks at a failed read or write (result 0 or below): a hang-up or a
@@ -389,25 +463,38 @@ bool SerialDevice::check_io_error(long result) {
 // The UART's shift register is free again when the last byte's wire time
 // has passed; the kernel's queue tells no descriptor when it has drained.
 std::uint64_t SerialDevice::next_event_us() {
-    if (fd_ < 0) return pc::no_event;
-    check_node();
-    note_queue_drained();
+    look_around();
     if (fd_ < 0) return pc::no_event;
     const std::uint64_t now = clock_.now_us();
-    const std::uint64_t holding_free = wire_free_us_ - std::min(wire_free_us_, byte_time_us_);
-    if (holding_free > now) return holding_free;
-    if (pending_ || !kernel_queue_empty()) return now + std::max(min_recheck_us, byte_time_us_ / 4);
+    if (const std::uint64_t holding_free = wire_.holding_free_us(); holding_free > now) return holding_free;
+    if (refused_) return now + std::max(min_recheck_us, wire_.byte_time_us / 4);
     return pc::no_event;
+}
+
+std::uint64_t SerialDevice::next_input_us() {
+    look_around();
+    return pc::no_event;
+}
+
+// What every idle turn looks at: the device node still there, held bytes
+// whose time has come, and (on a device that counts them) whether the
+// bytes written have left.
+void SerialDevice::look_around() {
+    if (fd_ < 0) return;
+    check_node();
+    if (fd_ >= 0) send_due();
+    if (fd_ >= 0 && !is_pty_ && wire_.free_us <= clock_.now_us()) note_queue_drained();
 }
 
 // Whatever the device had not sent stays recorded: the host decides what
 // becomes of it once the device is back.
 void SerialDevice::mark_gone() {
     if (presence_ == Presence::gone) return;
-    note_queue_drained();  // a device that hung up can no longer say
+    if (!is_pty_) note_queue_drained();  // a device that hung up can no longer say
     presence_ = Presence::gone;
-    departure_ = {pending_ ? std::size_t{1} : std::size_t{0}, queue_drained_};
-    pending_.reset();
+    departure_ = {out_count_, queue_drained_};
+    out_count_ = 0;
+    refused_ = false;
     release();
     // A pseudo-terminal's number is the next new terminal's, never our
     // device again: its lock would only refuse someone else's terminal.
@@ -418,10 +505,11 @@ void SerialDevice::mark_gone() {
 void SerialDevice::close() {
     const std::uint64_t start = clock_.now_us();
     while (fd_ >= 0 && clock_.now_us() - start < drain_limit_us) {
+        send_held();
         int queued = 0;
-        const bool sent = flush_pending() && wire_free_us_ <= clock_.now_us() &&
-                          (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0);
-        if (sent) break;
+        const bool sent = fd_ >= 0 && out_count_ == 0 && wire_.free_us <= clock_.now_us() &&
+                          (is_pty_ || ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0);
+        if (sent || fd_ < 0) break;
         clock_.wait_until(clock_.now_us() + drain_step_us, -1, 0);
     }
     release();

@@ -15,6 +15,7 @@
 #include "line/device_line.h"
 #include "line/serial_lock.h"
 #include "pc/clock.h"
+#include "pc/wire_timing.h"
 
 namespace host {
 
@@ -48,16 +49,30 @@ public:
     void check_node(bool now = false) override;
 
     void configure(const pc::LineSettings& settings) override;
+    // A byte waits once the kernel has one for us, as the last read or poll
+    // of the descriptor found (the kernel is asked again only when a poll
+    // said it had something, or when nothing has been heard for a while).
     bool rx_ready() override;
     std::uint8_t rx() override;
     // Ready once the byte before the last one has left: as the UART's
     // holding register, which takes a byte while the one before it is still
-    // shifted out. Left means the wire time at the line's rate has passed
-    // and the kernel holds none of our bytes any more.
+    // shifted out. Left means the wire time at the line's rate has passed;
+    // a device that counts our bytes in its queue (not a pseudo-terminal)
+    // moves that time back when it is behind.
     bool tx_ready() override;
+    // Writes the byte at once when its time on the wire has come (an idle
+    // line), else holds it until that time or send_held(), so that the
+    // bytes the program hands over while the machine's time runs ahead go
+    // to the kernel in one write. A byte given while the kernel refuses the
+    // held ones is lost, as one written to a full holding register.
     void tx(std::uint8_t byte) override;
     std::uint64_t next_event_us() override;
+    // Input is told by the descriptor alone.
+    std::uint64_t next_input_us() override;
     int poll_fd() const override { return fd_; }
+    void send_held() override;
+    void input_polled(bool readable) override;
+    std::uint64_t settled_us() override;
 
     std::string name() const override { return path_; }
     void close() override;
@@ -67,10 +82,15 @@ private:
     // Opens and claims what `path_` leads to now; "" when it holds.
     std::string claim_path();
     void fill();
-    bool kernel_queue_empty() const;
+    void note_quiet();
+    bool input_quiet() const;
+    std::uint64_t wire_now_us();
+    void send_due();
+    void look_around();
+    void fall_behind(std::uint64_t us);
+    void check_kernel_pace();
     void note_queue_drained();
     void release();
-    bool flush_pending();
     bool check_io_error(long result);
     void mark_gone();
     void set_modem_lines(bool dtr, bool rts);
@@ -84,18 +104,28 @@ private:
     dev_t node_ = 0;  // the device opened, to know it when its node goes
     std::string node_path_;
     bool comes_back_ = true;
+    // A pseudo-terminal's far end has what we write at once: no queue of
+    // ours to ask about.
+    bool is_pty_ = false;
     std::uint64_t node_checked_us_ = 0;
     Presence presence_ = Presence::present;
     Departure departure_;
-    bool queue_drained_ = true;       // the kernel held none of our bytes when last asked
-    std::uint64_t byte_time_us_ = 0;  // 0 until the line has a baud rate
-    std::uint64_t wire_free_us_ = 0;  // when the last byte written has gone out
+    bool queue_drained_ = true;  // every byte written had left the machine when last known
+    pc::WireTiming wire_;        // the UART's transmitter, on the machine's time
+    std::uint64_t settled_us_ = 0;
     std::optional<pc::LineSettings> applied_;
-    // A byte the kernel refused for the moment: the holding register.
-    std::optional<std::uint8_t> pending_;
+    // Bytes taken and not yet written: held until their time on the wire,
+    // or refused by the kernel for the moment (the holding register full).
+    std::uint8_t out_[64] = {};
+    std::size_t out_count_ = 0;
+    std::uint64_t out_due_us_ = 0;  // when the first of them starts on the wire
+    bool refused_ = false;
     std::uint8_t buffer_[64] = {};
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    // The kernel had no input for us when last asked, at that host time.
+    bool quiet_ = false;
+    std::uint64_t quiet_since_us_ = 0;
 };
 
 }  // namespace host

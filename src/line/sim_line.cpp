@@ -11,14 +11,14 @@ std::uint64_t byte_time_us(const pc::LineSettings& s) {
     return sim::line_byte_time_us(s.baud, static_cast<unsigned>(bits));
 }
 
-void SimLine::configure(const pc::LineSettings& settings) { byte_time_us_ = byte_time_us(settings); }
+void SimLine::configure(const pc::LineSettings& settings) { wire_.byte_time_us = byte_time_us(settings); }
 
 // Puts the answers the controller has sent by now on the wire back: each
 // comes in one byte time after it was sent, or after the one before it.
 void SimLine::take_answers() {
     const std::uint64_t now = clock_.now_us();
     while (controller_.reply_ready(now)) {
-        back_free_us_ = std::max(controller_.next_reply_us(), back_free_us_) + byte_time_us_;
+        back_free_us_ = std::max(controller_.next_reply_us(), back_free_us_) + wire_.byte_time_us;
         incoming_.push_back({back_free_us_, controller_.take_reply()});
     }
 }
@@ -35,24 +35,26 @@ std::uint8_t SimLine::rx() {
     return byte;
 }
 
-// The UART's holding register takes a byte while the one before it is
-// still going out: the line is ready once at most one byte time is left.
-bool SimLine::tx_ready() { return wire_free_us_ <= clock_.now_us() + byte_time_us_; }
+bool SimLine::tx_ready() { return wire_.can_take(clock_.now_us()); }
 
 void SimLine::tx(std::uint8_t byte) {
-    const std::uint64_t start = std::max(clock_.now_us(), wire_free_us_);
-    wire_free_us_ = start + byte_time_us_;
+    wire_.take(clock_.now_us());
     // The controller has the byte once its last bit has arrived.
-    controller_.receive(byte, wire_free_us_);
+    controller_.receive(byte, wire_.free_us);
+}
+
+// An answer comes in when the controller has sent it and its byte time
+// back has passed.
+std::uint64_t SimLine::next_input_us() {
+    take_answers();
+    const std::uint64_t next = controller_.next_reply_us();
+    return incoming_.empty() ? next : std::min(next, incoming_.front().arrives_us);
 }
 
 std::uint64_t SimLine::next_event_us() {
-    take_answers();
-    const std::uint64_t now = clock_.now_us();
-    std::uint64_t next = controller_.next_reply_us();
-    if (!incoming_.empty()) next = std::min(next, incoming_.front().arrives_us);
-    const std::uint64_t holding_free = wire_free_us_ - std::min(wire_free_us_, byte_time_us_);
-    if (holding_free > now) next = std::min(next, holding_free);
+    const std::uint64_t next = next_input_us();
+    if (const std::uint64_t holding_free = wire_.holding_free_us(); holding_free > clock_.now_us())
+        return std::min(next, holding_free);
     return next;
 }
 

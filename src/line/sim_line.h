@@ -9,6 +9,7 @@
 #include "line/host_line.h"
 #include "pc/clock.h"
 #include "pc/link_observer.h"
+#include "pc/wire_timing.h"
 #include "sim/controller.h"
 
 namespace host {
@@ -23,6 +24,7 @@ public:
     bool tx_ready() override;
     void tx(std::uint8_t byte) override;
     std::uint64_t next_event_us() override;
+    std::uint64_t next_input_us() override;
 
     std::string name() const override { return "simulated"; }
     void close() override {}
@@ -40,8 +42,7 @@ private:
 
     pc::Clock& clock_;
     sim::Controller controller_;
-    std::uint64_t byte_time_us_ = 0;  // 0 until the line has a baud rate
-    std::uint64_t wire_free_us_ = 0;  // when the last byte written has gone out
+    pc::WireTiming wire_;             // the program's bytes on their way out
     std::uint64_t back_free_us_ = 0;  // when the last answer has come in
     std::deque<Incoming> incoming_;   // answers on the wire back
 };

@@ -1,7 +1,5 @@
 #include "line/stop_frame.h"
 
-#include <poll.h>
-
 #include "pc/idle_wait.h"
 
 namespace host {
@@ -12,7 +10,7 @@ bool wait_for_transmitter(pc::SerialLine& line, pc::Clock& clock) {
     const std::uint32_t start = pc::ticks_at(clock.now_us());
     while (!line.tx_ready()) {
         if (pc::ticks_at(clock.now_us()) - start >= plotter::put_timeout) return false;
-        pc::wait_for_tick_or_line(clock, &line, 0);  // the transmitter empties on time
+        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_output);
     }
     return true;
 }
@@ -39,6 +37,9 @@ void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
         else
             observer->byte_dropped(tick, byte);
     }
+    // What comes next (a pause, the operator's keys) may wait: the bytes go
+    // out first, and a pause starts where the wire is.
+    pc::wait_for_line_to_settle(clock, &line);
 }
 
 void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
@@ -59,7 +60,7 @@ void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observ
             break;
         }
         if (each_turn) each_turn();
-        pc::wait_for_tick_or_line(clock, &line, POLLIN);
+        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_input);
     }
     if (observer) observer->reply_wait(tick(), false);
 }

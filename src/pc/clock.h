@@ -11,8 +11,15 @@ public:
     virtual ~Clock() = default;
     virtual std::uint64_t now_us() = 0;
     // Waits until now_us() reaches deadline_us, or earlier when fd (if not
-    // -1) becomes ready for the poll events given.
-    virtual void wait_until(std::uint64_t deadline_us, int fd, short poll_events) = 0;
+    // -1) becomes ready for the poll events given. True when it did.
+    virtual bool wait_until(std::uint64_t deadline_us, int fd, short poll_events) = 0;
+    // Lets the reading reach `us` at once, without waiting, when the clock
+    // may run that far ahead of the time outside the machine; false when the
+    // caller has to wait instead. Only a wait whose end the machine itself
+    // knows (its transmitter emptying at the line's rate) is passed so.
+    virtual bool run_ahead_to(std::uint64_t) { return false; }
+    // How far the reading has run ahead of the time outside the machine.
+    virtual std::uint64_t ahead_us() { return 0; }
 };
 
 // Ticks of the PC timer (18.2 per second) since machine start: the 32-bit

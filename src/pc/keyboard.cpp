@@ -5,8 +5,11 @@
 
 namespace pc {
 
+// The read may wait for the operator: what the line holds back of the
+// frame sent last (a stop frame, say) goes out first.
 int getch() {
     Machine& m = machine();
+    if (SerialLine* line = m.uart.line()) line->send_held();
     if (!m.keyboard) throw Halt{3};
     return m.keyboard->read();
 }

@@ -11,8 +11,13 @@ class VirtualClock : public Clock {
 public:
     std::uint64_t now_us() override { return now_; }
     std::uint64_t now() const { return now_; }
-    void wait_until(std::uint64_t deadline_us, int, short) override {
+    bool wait_until(std::uint64_t deadline_us, int, short) override {
         if (deadline_us > now_) now_ = deadline_us;
+        return false;
+    }
+    bool run_ahead_to(std::uint64_t us) override {
+        wait_until(us, -1, 0);
+        return true;
     }
     void advance_us(std::uint64_t us) { now_ += us; }
 

@@ -33,9 +33,10 @@ inline constexpr std::uint64_t status_interval_us = 250'000;  // four changes a 
 // it lets go of the device, looking this often.
 inline constexpr std::uint64_t drain_limit_us = 1'000'000;
 inline constexpr std::uint64_t drain_step_us = 2'000;
-// While the kernel still holds bytes no descriptor event tells when it has
-// sent them: look again after a fraction of a byte time, so that a late
-// byte costs little of the line's rate and the wait little CPU.
+// While the kernel refuses our bytes no descriptor event tells when it
+// takes them again (POLLOUT says it has room, not that it sends): look again
+// after a fraction of a byte time, so that a late byte costs little of the
+// line's rate and the wait little CPU.
 inline constexpr std::uint64_t min_recheck_us = 250;
 // How often the device node is looked for: a pulled adapter's node goes a
 // moment after its line hangs up, so this only catches the rare device whose
@@ -43,6 +44,11 @@ inline constexpr std::uint64_t min_recheck_us = 250;
 inline constexpr std::uint64_t node_check_interval_us = 250'000;
 // How often the path is tried again while the device is away.
 inline constexpr std::uint64_t reopen_interval_us = 250'000;
+// How long a read or poll that found no input for us stands for the kernel
+// having none: long enough for a frame and the waits inside it, short of
+// the time a pause takes, so that a hang-up during a pause is seen by the
+// first look at the line after it, as one at any other time.
+inline constexpr std::uint64_t quiet_for_us = 50'000;
 
 // --- the clock --------------------------------------------------------------------
 
@@ -50,6 +56,12 @@ inline constexpr std::uint64_t reopen_interval_us = 250'000;
 // set) so that it can group wake-ups; a pause of the program must end where
 // it says.
 inline constexpr unsigned long timer_slack_ns = 1000;
+// How far the machine's clock may run ahead of the host's time while the
+// program fills its transmitter. The bytes taken in that time are written at
+// once, all of them before their time on the wire begins; a few byte times
+// at 9600 baud, so that a far end that stops reading in the middle of a
+// frame still stops the rest of it.
+inline constexpr std::uint64_t max_ahead_us = 4000;
 
 // --- the dry run -----------------------------------------------------------------
 

@@ -122,9 +122,9 @@ const Vanish vanishes[] = {
       "! serial device back: LINK opened again (NODE)",
       "! going on: the answer to frame 3 (rails_forward 40 speed 80) taken as received", "< 06"}},
     // The device took seven bytes of the frame, stopped the rest and went
-    // (with what the plotter wrote before the stop took hold, a byte at
-    // its wire time, which is a byte or none): the frame comes again whole,
-    // from its first byte, to the new device.
+    // (with what the plotter wrote before the stop took hold, the few
+    // bytes due by then, which the adapter never read): the frame comes
+    // again whole, from its first byte, to the new device.
     {"CutOffInTheMiddle",
      [](FakeAdapter& adapter) {
          const wire::Frame forward = frames::encode("F 40");
@@ -140,6 +140,21 @@ const Vanish vanishes[] = {
 };
 
 void PrintTo(const Vanish& v, std::ostream* out) { *out << v.name; }
+
+// The bytes of `frame` the plotter had offered when the stopped line held it
+// back, in hex, as the trace's resend names them: those it wrote and those
+// it had taken to write with them (the bytes due within its few
+// milliseconds of write-ahead), at least one, the frame short of whole (the
+// program offers the rest itself once the device is back).
+std::string offered_before_the_stop(const Events& events, const wire::Frame& frame, std::size_t written) {
+    const std::string prefix = "! host: sent again ";
+    for (std::size_t offered = written + 1; offered < frame.size(); ++offered) {
+        const std::string hex = frames::hex(std::span(frame).first(offered));
+        if (std::find(events.begin(), events.end(), prefix + hex) != events.end()) return hex;
+    }
+    return "the first " + std::to_string(written + 1) + " to " + std::to_string(frame.size() - 1) +
+           " bytes of the frame";
+}
 
 class DeviceComesBack : public ::testing::TestWithParam<Vanish> {};
 
@@ -163,8 +178,6 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
     ASSERT_LT(unread, 8u) << "the whole frame was written before the device stopped it";
     const std::size_t written = 7 + unread;
     const wire::Frame forward = frames::encode("F 40");
-    // The byte the stopped line held back was offered too.
-    const std::string sent = frames::hex(std::span(forward).first(written + 1));
     ASSERT_TRUE(spacer.plug_in());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(adapter.plug_in());
@@ -180,6 +193,7 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
     EXPECT_EQ(plotter.wait(10'000), 0) << dir.read("err.txt");
 
     const std::string trace = dir.read("trace.txt");
+    const std::string sent = offered_before_the_stop(e2e::trace_events(trace), forward, written);
     Events expected = {"> start", "> carriage_right 40 speed 80", "< 06"};
     for (std::string event : v.expected_trace) {
         if (const auto at = event.find("LINK"); at != std::string::npos) event.replace(at, 4, link);
@@ -314,8 +328,11 @@ struct PlotVanish {
 
 const PlotVanish plot_vanishes[] = {
     // The device stops the line once the frame is in, answers and goes: the
-    // next frame's first byte finds the line stopped.
-    {"AfterAWholeFrame", false, "! held: frame [0-9]+ of the job was cut off after 0 of 15 bytes"},
+    // next frame's first byte finds the line stopped, alone or with the
+    // bytes the plotter took to write with it (an answer that comes before
+    // the frame's time on the wire is up finds the clock run ahead).
+    {"AfterAWholeFrame", false,
+     "! held: frame [0-9]+ of the job( \\([a-z_]+( -?[0-9]+)?\\))? was cut off after 0 of 15 bytes"},
     {"InTheMiddleOfAFrame", true,
      "! held: frame [0-9]+ of the job \\([a-z_]+( -?[0-9]+)?\\) was cut off after [0-9]+ of 15 bytes"},
 };

@@ -18,9 +18,10 @@ namespace {
 struct RawView : pc::Clock {
     explicit RawView(pc::VirtualClock& raw) : raw(raw) {}
     std::uint64_t now_us() override { return raw.now_us(); }
-    void wait_until(std::uint64_t deadline_us, int fd, short events) override {
-        raw.wait_until(deadline_us, fd, events);
+    bool wait_until(std::uint64_t deadline_us, int fd, short events) override {
+        return raw.wait_until(deadline_us, fd, events);
     }
+    bool run_ahead_to(std::uint64_t us) override { return raw.run_ahead_to(us); }
     pc::VirtualClock& raw;
 };
 
@@ -101,6 +102,24 @@ TEST(HeldClock, WaitsTheSameSpanOfRawTime) {
     c.held.wait_until(16'000, -1, 0);
     EXPECT_EQ(c.raw.now_us(), 56'000u);
     EXPECT_EQ(c.held.now_us(), 15'000u);
+    c.held.release();
+}
+
+// Running ahead, as a wait, moves the program's time and the raw time by
+// the same span; while held the reading stands still and does not run ahead.
+TEST(HeldClock, RunsAheadOnlyWhileNotHeld) {
+    Clocks c;
+    c.raw.advance_us(10'000);
+    c.held.hold();
+    c.raw.advance_us(40'000);
+    c.held.release();
+    EXPECT_TRUE(c.held.run_ahead_to(12'000));
+    EXPECT_EQ(c.held.now_us(), 12'000u);
+    EXPECT_EQ(c.raw.now_us(), 52'000u);
+    c.held.hold();
+    EXPECT_FALSE(c.held.run_ahead_to(13'000));
+    EXPECT_EQ(c.held.now_us(), 12'000u);
+    EXPECT_EQ(c.held.ahead_us(), 0u);
     c.held.release();
 }
 

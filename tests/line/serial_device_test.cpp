@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -64,11 +65,12 @@ protected:
         return got;
     }
 
+    // Polls as the machine's idle wait does, telling the device what it found.
     bool wait_rx() {
         for (int i = 0; i < 100; ++i) {
             if (device->rx_ready()) return true;
             pollfd p{device->poll_fd(), POLLIN, 0};
-            poll(&p, 1, 10);
+            device->input_polled(poll(&p, 1, 10) > 0);
         }
         return false;
     }
@@ -158,6 +160,96 @@ TEST_F(SerialDeviceOnPty, TransmitterEmptiesAtTheLinesRate) {
     EXPECT_TRUE(device->tx_ready());
     EXPECT_EQ(device->next_event_us(), pc::no_event);
     EXPECT_EQ(peer_reads(2), "AZ");
+}
+
+// Written later than their time on the wire (the machine did not look at
+// the line meanwhile), the bytes are that late, and the pause after them
+// starts that much later.
+TEST_F(SerialDeviceOnPty, BytesWrittenLatePutTheWireBehind) {
+    pc::LineSettings s;
+    s.baud = 9600;
+    s.data_bits = 8;
+    device->configure(s);
+    device->tx('A');  // an idle line: written at once
+    device->tx('Z');  // due once 'A' is out, at 1042 us
+    clock.advance_us(3000);
+    device->send_held();
+    EXPECT_EQ(device->settled_us(), 3000u - 1042u);  // 'Z' was taken at 0
+    EXPECT_EQ(peer_reads(2), "AZ");
+}
+
+// Once a poll has found the line quiet, a look at it asks the kernel
+// nothing until a poll says it has something: a byte, or a hang-up, which
+// marks the line gone as before.
+TEST_F(SerialDeviceOnPty, AQuietLineIsReadWhenAPollSaysSo) {
+    device->input_polled(false);
+    const auto quiet_from = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(master, "x", 1), 1);
+    pollfd p{device->poll_fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    // What a poll found stands for a while only (a stalled test machine
+    // may outlast it).
+    if (std::chrono::steady_clock::now() - quiet_from < std::chrono::milliseconds(40)) {
+        EXPECT_FALSE(device->rx_ready());
+    }
+    device->input_polled(true);
+    ASSERT_TRUE(device->rx_ready());
+    EXPECT_EQ(device->rx(), 'x');
+
+    device->input_polled(false);
+    close(master);
+    master = -1;
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    device->input_polled(true);
+    EXPECT_FALSE(device->rx_ready());
+    EXPECT_TRUE(device->gone());
+    EXPECT_EQ(gone_calls, 1);
+}
+
+// A virtual clock whose reading has run ahead of the time outside.
+struct AheadClock : pc::VirtualClock {
+    std::uint64_t ahead = 0;
+    std::uint64_t ahead_us() override { return ahead; }
+};
+
+// While the machine's time runs ahead of the wire, the bytes the program
+// hands over wait for their time on the wire, or for the machine to wait,
+// and then go together; written before their time, they leave the timing
+// as it was.
+TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
+    std::string slave;
+    const int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    AheadClock clock;
+    std::string error;
+    auto device = host::SerialDevice::open(slave, clock, error);
+    ASSERT_TRUE(device) << error;
+    pc::LineSettings s;
+    s.baud = 9600;
+    s.data_bits = 8;
+    device->configure(s);
+    clock.advance_us(100'000);
+    clock.ahead = 10'000;
+    const std::string bytes = "AZ4(P";
+    for (char c : bytes) {
+        if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
+        ASSERT_TRUE(device->tx_ready());
+        device->tx(static_cast<std::uint8_t>(c));
+    }
+    pollfd p{master, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 50), 0) << "written before their time or the machine's wait";
+    device->send_held();
+    std::string got;
+    while (got.size() < bytes.size() && poll(&p, 1, 1000) == 1) {
+        char buffer[16];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(device->settled_us(), clock.now());  // the last byte was taken now, and in time
+    device.reset();
+    close(master);
 }
 
 // What open() says for a path that cannot be the plotter's line; nothing is
@@ -526,11 +618,14 @@ public:
         unlink(link.c_str());
         ASSERT_EQ(symlink(adapter.slave.c_str(), link.c_str()), 0);
     }
+    // As the program sends, a byte when the line is ready; what the line
+    // holds back goes out as the machine would let it before it waits.
     void send(const std::string& bytes) {
         for (char c : bytes) {
             if (!device->tx_ready()) clock.advance_us(2000);
             device->tx(static_cast<std::uint8_t>(c));
         }
+        device->send_held();
     }
     // What `fd` has to read within a second, up to `count` bytes.
     static std::string read_some(int fd, std::size_t count) {
@@ -680,7 +775,7 @@ TEST_F(VanishingDevice, AnswerTakenAsReceivedComesFirst) {
     EXPECT_EQ(device->rx(), 0x06);
     for (int i = 0; i < 100 && !device->rx_ready(); ++i) {
         pollfd p{device->poll_fd(), POLLIN, 0};
-        poll(&p, 1, 10);
+        device->input_polled(poll(&p, 1, 10) > 0);
     }
     EXPECT_EQ(device->rx(), 0x15);
     EXPECT_FALSE(device->rx_ready());

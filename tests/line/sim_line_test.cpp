@@ -42,7 +42,8 @@ TEST(SimLine, HoldingRegisterTakesOneByteBehindTheWire) {
     ASSERT_TRUE(line.tx_ready());
     line.tx(0x5A);
     EXPECT_FALSE(line.tx_ready());
-    EXPECT_EQ(line.next_event_us(), 1042u);  // the first byte is out, the second goes on the wire
+    EXPECT_EQ(line.next_event_us(), 1042u);         // the first byte is out, the second goes on the wire
+    EXPECT_EQ(line.next_input_us(), pc::no_event);  // nothing for a wait that only input ends
     clock.advance_us(1041);
     EXPECT_FALSE(line.tx_ready());
     clock.advance_us(1);

@@ -98,6 +98,7 @@ TEST(Timer, IdleWakesWhenTheLineHasSomethingDue) {
     EXPECT_TRUE(tm.line.rx_ready());
     // A byte already waiting does not stop time for a caller that waits for
     // something else.
+    tm.line.tx_busy = true;
     pc::idle(pc::WakeOn::serial_output);
     EXPECT_EQ(pc::bios_ticks(), 4u);
 }

@@ -17,8 +17,8 @@ class WallClock : public pc::Clock {
 public:
     explicit WallClock(pc::VirtualClock& wall) : wall_(wall) {}
     std::uint64_t now_us() override { return wall_.now_us(); }
-    void wait_until(std::uint64_t deadline_us, int fd, short events) override {
-        wall_.wait_until(deadline_us, fd, events);
+    bool wait_until(std::uint64_t deadline_us, int fd, short events) override {
+        return wall_.wait_until(deadline_us, fd, events);
     }
 
 private:
