@@ -52,7 +52,13 @@ def reference_frames(plotter, board, work):
 
 def run_job(plotter, device, board, work):
     env = dict(os.environ, TERM="xterm-256color")
-    session = PtySession([plotter, "--serial", device, "--board", board, "--keys", PLOT_JOB_KEYS],
+    # The job's journal in the work folder, not the operator's state folder,
+    # new for each run, so that none is offered a job to resume.
+    journal = os.path.join(work, "job.journal")
+    if os.path.exists(journal):
+        os.remove(journal)
+    session = PtySession([plotter, "--serial", device, "--board", board, "--keys", PLOT_JOB_KEYS,
+                          "--journal", journal],
                          rows=26, cols=80, env=env, cwd=work)
     code = session.drain_until_exit(limit_s=600)
     session.close()

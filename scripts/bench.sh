@@ -3,15 +3,15 @@
 # (build-bench) and runs every benchmark: the plot job on a 9600 baud
 # pseudo-terminal line against the least time the line allows (at two step
 # rates), the pause the plotter gets after a free and the clock's pause
-# overshoot, terminal output, board job throughput against board size,
-# the job journal's cost and the resume's speed, start-up, virtual time,
-# the memory of the simulated drawing, of many jobs and of the dry run, CPU
-# while waiting for a reply, and what the picture of the plot costs. Every
-# figure is a ratio, a difference or a count measured within this one run.
-# Prints the figures and writes them, with the machine and the date, to
-# build-bench/RESULTS.md.
-# Takes about twelve minutes; --quick leaves out the 100,000-component board
-# (about two minutes to generate, once) and takes about eight.
+# overshoot, system calls and wake-ups a frame on that line, terminal
+# output, board job throughput against board size, the job journal's cost
+# and the resume's speed, start-up, virtual time, the memory of the
+# simulated drawing, of many jobs and of the dry run, CPU while waiting for
+# a reply, and what the picture of the plot costs. Every figure is a ratio,
+# a difference or a count measured within this one run. Prints the figures
+# and writes them, with the machine and the date, to build-bench/RESULTS.md.
+# Takes about fifteen minutes; --quick leaves out the 100,000-component
+# board (about two minutes to generate, once) and takes about eleven.
 set -euo pipefail
 quick=false
 [ "${1:-}" = "--quick" ] && quick=true
@@ -21,13 +21,16 @@ bench="$root/bench"
 cd "$root"
 
 scripts/install-deps.sh
-# The generated boards and the measuring scripts are Python.
-if ! command -v python3 >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get install -y --no-install-recommends python3 ||
-    { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends python3; }
-fi
+# The generated boards and the measuring scripts are Python; the line's
+# system calls are counted with strace.
+for tool in python3 strace; do
+  if ! command -v "$tool" >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get install -y --no-install-recommends "$tool" ||
+      { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends "$tool"; }
+  fi
+done
 
 # The test suite is left out: the benchmarks need only its test machine.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTTER_BENCH=ON -DPLOTTER_TESTS=OFF \
@@ -60,6 +63,7 @@ run_all() {
   echo "- reproduce: \`scripts/bench.sh\` (RelWithDebInfo build in build-bench)"
   echo
   "${python[@]}" "$bench/wire_job.py" "$build" examples/demo.pdf "$work" 0 "$realistic_step_rate"
+  "${python[@]}" "$bench/line_syscalls.py" "$build" examples/demo.pdf "$work" 0 "$realistic_step_rate"
   pause_overshoot_figure
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
