@@ -36,7 +36,9 @@ for _ in $(seq 50); do [[ -s "$work/device" ]] && break; sleep 0.1; done
 device="$(head -n1 "$work/device")"
 [[ -n "$device" ]] || { echo "idle_cpu: plotter-sim gave no device" >&2; exit 1; }
 
-tmux -L "$socket" -f /dev/null new-session -d -x "$cols" -y "$rows" "$plotter --serial $device; sleep 60"
+# The journal in the work folder, not the operator's state folder.
+tmux -L "$socket" -f /dev/null new-session -d -x "$cols" -y "$rows" \
+  "$plotter --serial $device --journal $work/job.journal; sleep 60"
 started=""
 for _ in $(seq 100); do
   tmux -L "$socket" capture-pane -p | grep -q "frames 1" && { started=1; break; }
