@@ -9,8 +9,8 @@ both alike.
   seconds more: the user+system CPU of each plotter process over the same
   span (/proc/PID/stat; the dry run's child is not counted), and each one's
   resident memory at the start and at the end of the span (VmRSS). Once
-  with --simulate, where the run with the picture also rewrites the SVG
-  while it plots (with the strokes still to come), and once on a serial
+  with --simulate, where both runs rewrite the SVG while they plot (with
+  the strokes still to come), and once on a serial
   line to plotter-sim --baud-pace, each run with a plotter-sim of its own,
   where the host writes no SVG: the picture alone.
 - The whole job on virtual time (--simulate --fast): each plotter's peak
@@ -203,8 +203,8 @@ def main():
     sim = os.path.join(build, "src/sim/plotter-sim")
     real_clock_figures(plotter, board, work, span_s, simulated("--step-rate", str(STEP_RATE)),
                        f"--simulate --step-rate {STEP_RATE}",
-                       "with the picture the host also rewrites the SVG while it plots, the strokes still to "
-                       "come in it, every 2 s or more; the serial line's figure is the picture alone")
+                       "both runs rewrite the SVG while they plot, the strokes still to come in it, every 2 s "
+                       "or more (--no-view keeps the SVG's plan); the serial line's figure writes no SVG")
     real_clock_figures(plotter, board, work, span_s, serial(sim),
                        f"--serial to plotter-sim --baud-pace --step-rate {STEP_RATE}")
     whole_job_figures(plotter, board, work)
