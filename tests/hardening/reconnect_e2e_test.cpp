@@ -106,6 +106,11 @@ struct Vanish {
     // WRITTEN for the bytes of the frame the plotter wrote, SENT for those
     // it had offered, in hex.
     Events expected_trace;
+    // The same when the program had offered the whole frame before the
+    // device stopped it (the line holds a frame's bytes until their time on
+    // the wire, and a slow build offers them all first): the trace shows
+    // the frame, the hold names it in full and the whole of it goes again.
+    Events offered_whole_trace = {};
 };
 
 const Vanish vanishes[] = {
@@ -136,7 +141,12 @@ const Vanish vanishes[] = {
      {"! serial device gone", "! held: frame 3 (rails_forward 40) was cut off after WRITTEN of 15 bytes",
       "! serial device back: LINK opened again (NODE)",
       "! going on: frame 3 (rails_forward 40) sent again from its first byte", "! host: sent again SENT",
-      "> rails_forward 40 speed 80", "< 06"}},
+      "> rails_forward 40 speed 80", "< 06"},
+     {"> rails_forward 40 speed 80", "! serial device gone",
+      "! held: frame 3 (rails_forward 40 speed 80) was cut off after WRITTEN of 15 bytes",
+      "! serial device back: LINK opened again (NODE)",
+      "! going on: frame 3 (rails_forward 40 speed 80) sent again from its first byte",
+      "! host: sent again WHOLE", "< 06"}},
 };
 
 void PrintTo(const Vanish& v, std::ostream* out) { *out << v.name; }
@@ -194,18 +204,26 @@ TEST_P(DeviceComesBack, JobGoesOnWithNothingLostOrTwice) {
 
     const std::string trace = dir.read("trace.txt");
     const std::string sent = offered_before_the_stop(e2e::trace_events(trace), forward, written);
-    Events expected = {"> start", "> carriage_right 40 speed 80", "< 06"};
-    for (std::string event : v.expected_trace) {
-        if (const auto at = event.find("LINK"); at != std::string::npos) event.replace(at, 4, link);
-        if (const auto at = event.find("NODE"); at != std::string::npos)
-            event.replace(at, 4, adapter.slave_path());
-        if (const auto at = event.find("WRITTEN"); at != std::string::npos)
-            event.replace(at, 7, std::to_string(written));
-        if (const auto at = event.find("SENT"); at != std::string::npos) event.replace(at, 4, sent);
-        expected.push_back(event);
+    const auto expected_of = [&](const Events& from_the_frame) {
+        Events expected = {"> start", "> carriage_right 40 speed 80", "< 06"};
+        for (std::string event : from_the_frame) {
+            if (const auto at = event.find("LINK"); at != std::string::npos) event.replace(at, 4, link);
+            if (const auto at = event.find("NODE"); at != std::string::npos)
+                event.replace(at, 4, adapter.slave_path());
+            if (const auto at = event.find("WRITTEN"); at != std::string::npos)
+                event.replace(at, 7, std::to_string(written));
+            if (const auto at = event.find("SENT"); at != std::string::npos) event.replace(at, 4, sent);
+            if (const auto at = event.find("WHOLE"); at != std::string::npos)
+                event.replace(at, 5, frames::hex(forward));
+            expected.push_back(event);
+        }
+        expected.insert(expected.end(), {"> carriage_right 40 speed 80", "< 06", "> stop"});
+        return expected;
+    };
+    const Events events = e2e::trace_events(trace);
+    if (v.offered_whole_trace.empty() || events != expected_of(v.offered_whole_trace)) {
+        EXPECT_EQ(events, expected_of(v.expected_trace)) << trace;
     }
-    expected.insert(expected.end(), {"> carriage_right 40 speed 80", "< 06", "> stop"});
-    EXPECT_EQ(e2e::trace_events(trace), expected) << trace;
     const std::string err = dir.read("err.txt");
     EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + link + " went away: frame 3 "), 1u) << err;
     EXPECT_EQ(e2e::occurrences(err, "plotter: serial device " + link + " is back: "), 1u) << err;
@@ -334,7 +352,8 @@ const PlotVanish plot_vanishes[] = {
     {"AfterAWholeFrame", false,
      "! held: frame [0-9]+ of the job( \\([a-z_]+( -?[0-9]+)?\\))? was cut off after 0 of 15 bytes"},
     {"InTheMiddleOfAFrame", true,
-     "! held: frame [0-9]+ of the job \\([a-z_]+( -?[0-9]+)?\\) was cut off after [0-9]+ of 15 bytes"},
+     "! held: frame [0-9]+ of the job \\([a-z_]+( -?[0-9]+)?( speed [0-9]+)?\\) was cut off after [0-9]+ of "
+     "15 bytes"},
 };
 
 void PrintTo(const PlotVanish& v, std::ostream* out) { *out << v.name; }
@@ -391,7 +410,9 @@ TEST_P(PlotJobOnAVanishingDevice, DrawsWhatAnUninterruptedJobDraws) {
                 gone[3].ends_with(" sent again from its first byte"))
         << gone[3];
     EXPECT_TRUE(gone[4].starts_with("! host: sent again 41")) << gone[4];
-    EXPECT_TRUE(gone[5].starts_with("> ")) << gone[5];
+    // The rest of the frame offered once the device is back; or, where the
+    // program had offered it whole before the device stopped it, its answer.
+    EXPECT_TRUE(gone[5].starts_with("> ") || gone[5] == "< 06") << gone[5];
     EXPECT_EQ(std::count(events.begin(), events.end(), "! serial device gone"), 1);
 }
 
