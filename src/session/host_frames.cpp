@@ -55,18 +55,20 @@ void HostFrames::stop_at_end() {
 // into it.
 void HostFrames::send_owed() {
     if (!stop_owed_ || line_.line->gone()) return;
-    stop_owed_ = false;
+    const plotter::EncodedFrame frame = stop_frame();
+    bool sent = false;
     if (!feed_.mid_frame()) {
         report_.trace("host: the stop frame owed since the command ended");
         in_flight_.next_is_hosts("stop frame");
-        send_stop_frame(*line_.line, *line_.clock, &feed_);
+        sent = send_host_frame(*line_.line, *line_.clock, &feed_, frame);
         in_flight_.next_is_hosts({});
-        return;
+    } else {
+        report_.trace("host: the stop frame owed since the command ended, sent " +
+                      hex_bytes(std::vector<std::uint8_t>(frame.begin(), frame.end())));
+        sent = send_host_bytes(*line_.line, *line_.clock, nullptr, frame);
     }
-    const plotter::EncodedFrame frame = stop_frame();
-    report_.trace("host: the stop frame owed since the command ended, sent " +
-                  hex_bytes(std::vector<std::uint8_t>(frame.begin(), frame.end())));
-    send_host_bytes(*line_.line, *line_.clock, nullptr, frame);
+    // A device that goes again in the middle of it is owed it still.
+    stop_owed_ = !sent;
 }
 
 }  // namespace host
