@@ -25,7 +25,7 @@ std::string unfinished_logs_text(const pc::Machine& machine, std::size_t first) 
     for (const char* log : {board::components_log, board::nets_log})
         if (const std::string fate = fate_of(machine, first, log); !fate.empty())
             text += (text.empty() ? "" : ", ") + std::string(log) + fate;
-    return text.empty() ? text : "the job's logs are incomplete: " + text;
+    return text.empty() ? text : "logs incomplete: " + text;
 }
 
 }  // namespace host

@@ -10,7 +10,7 @@
 
 namespace host {
 
-// "the job's logs are incomplete: p_pars_2.log is partial, p_parser.log was
+// "logs incomplete: p_pars_2.log is partial, p_parser.log was
 // not written", from the files `machine` opened to write from its
 // `first`th on (those of the command that ran the job); "" when both logs
 // were written whole.

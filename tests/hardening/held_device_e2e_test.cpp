@@ -277,9 +277,9 @@ TEST_F(HeldDevice, KeysTypedDuringTheBoardJobAreDropped) {
                                 "small.pdf", "--keys", to_test, "--trace", "trace.txt", "--svg", "plot.svg"});
     ASSERT_TRUE(pane.tmux().wait_text("plotting")) << pane.tmux().capture();
     pane.tmux().keys({"Enter", "Down", "x"});
-    ASSERT_TRUE(pane.tmux().wait_text("keys typed during the board job were dropped"))
+    // Back at the menu, the row leads with it.
+    ASSERT_TRUE(pane.tmux().wait_text("keys typed during the board job were dropped | simulated  frames"))
         << pane.tmux().capture();
-    ASSERT_TRUE(pane.tmux().wait_text("time-outs 0  idle")) << pane.tmux().capture();
     pane.tmux().keys({"Down", "Enter"});
     EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
     EXPECT_EQ(e2e::decodings(e2e::trace_lines(dir.read("trace.txt"))),

@@ -68,8 +68,7 @@ TEST(JobLogs, AnEndedJobSaysWhichLogsItLeftIncomplete) {
     std::size_t frames = 0;
     EXPECT_EQ(ended_at(0, &frames), "");
     ASSERT_GT(frames, 3u);
-    EXPECT_EQ(ended_at(1),
-              "the job's logs are incomplete: p_pars_2.log is partial, p_parser.log was not written");
+    EXPECT_EQ(ended_at(1), "logs incomplete: p_pars_2.log is partial, p_parser.log was not written");
     // The wire's last frame: both logs are whole by then.
     EXPECT_EQ(ended_at(frames), "");
 }
@@ -87,12 +86,11 @@ TEST(JobLogs, TheMachineKeepsTheFilesWrittenAndWhetherTheyAreOpen) {
     EXPECT_EQ(tm.machine.written_files[0].host_path, (tm.dir / "p_pars_2.log").string());
     EXPECT_TRUE(tm.machine.written_files[0].open);
     EXPECT_EQ(host::unfinished_logs_text(tm.machine, 0),
-              "the job's logs are incomplete: p_pars_2.log is partial, p_parser.log was not written");
+              "logs incomplete: p_pars_2.log is partial, p_parser.log was not written");
     pc::fclose(log);
     pc::fclose(board_file);
     EXPECT_FALSE(tm.machine.written_files[0].open);
-    EXPECT_EQ(host::unfinished_logs_text(tm.machine, 0),
-              "the job's logs are incomplete: p_parser.log was not written");
+    EXPECT_EQ(host::unfinished_logs_text(tm.machine, 0), "logs incomplete: p_parser.log was not written");
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(SessionAway, EscAtTheExitFrameEndsTheRunItsFrameGivenUp) {
     EXPECT_EQ(rig.run(), 0);
     EXPECT_TRUE(
         contains(rig.terminal.statuses, "line gone: frame 3 cut off at 0/15 bytes — Esc ends the run"));
-    EXPECT_TRUE(contains(rig.terminal.alerts,
+    // At the menu, where the run ends, the row leads with it.
+    EXPECT_TRUE(contains(rig.terminal.statuses,
                          "serial device /dev/plotter away: the run ended with Esc, frame 3 given up"));
     EXPECT_EQ(rig.plotter.frames(), (Words{"start", "F 40"}));
     EXPECT_TRUE(rig.plotter.closed);

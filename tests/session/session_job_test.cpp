@@ -34,8 +34,7 @@ TEST(SessionJob, KeysTypedDuringTheJobAreDroppedAndTheRowSaysSo) {
 }
 
 TEST(SessionJob, EscEndingTheJobSaysWhichLogsItLeftIncomplete) {
-    const std::string told =
-        "the job's logs are incomplete: p_pars_2.log is partial, p_parser.log was not written";
+    const std::string told = "logs incomplete: p_pars_2.log is partial, p_parser.log was not written";
     SessionRig rig;
     rig.keys(job_then_exit);
     rig.terminal.step(frames_taken(rig, 57), space);
