@@ -101,13 +101,15 @@ void expect_each_motion_done_first(const e2e::Record& record) {
 struct HostFrameCase {
     const char* name;
     std::vector<std::string> vanish;
-    const char* held;  // the hold's note, as a pattern
+    // The hold's note, as a pattern: a frame is decoded whole once all its
+    // bytes were offered, whether or not all had left.
+    const char* held;
 };
 
 const HostFrameCase host_frame_cases[] = {
     {"PenUpCutOff",
      {"--vanish-after", "8", "--vanish-mid-frame", "--vanish-for", "300"},
-     "held: the host's pen-up frame \\(carriage_up 10\\) was cut off after [0-9]+ of 15 bytes"},
+     "held: the host's pen-up frame \\(carriage_up 10( speed 80)?\\) was cut off after [0-9]+ of 15 bytes"},
     {"PenDownAfterTheLift",
      {"--vanish-after", "9", "--vanish-for", "1500"},
      "held: the host's pen-(up frame \\(carriage_up 10 speed 80\\) had left whole|down frame was cut off "
