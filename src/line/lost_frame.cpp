@@ -8,8 +8,14 @@ namespace host {
 
 namespace {
 
+// The program's frames by their number, the host's own by their name.
+std::string frame_label(const FrameInFlight& f) {
+    if (!f.host_name().empty()) return "the host's " + f.host_name();
+    return "frame " + std::to_string(f.number());
+}
+
 std::string frame_name(const FrameInFlight& f) {
-    std::string name = "frame " + std::to_string(f.number()) + (f.in_job() ? " of the job" : "");
+    std::string name = frame_label(f) + (f.in_job() && f.host_name().empty() ? " of the job" : "");
     const std::string decoded = f.whole()
                                     ? wire::describe(wire::FrameBytes(f.bytes().data(), wire::frame_size))
                                     : wire::describe_head(f.bytes());
@@ -30,9 +36,10 @@ LostFrame assess_lost_frame(const FrameInFlight& f, const Departure& d, bool ans
         return lost;
     }
     lost.frame = frame_name(f);
-    lost.number = f.number();
+    lost.label = frame_label(f);
+    lost.hosts = !f.host_name().empty();
     const std::string brief = wire::brief(f.bytes());
-    lost.brief_frame = "frame " + std::to_string(f.number()) + (brief.empty() ? "" : " (" + brief + ")");
+    lost.brief_frame = lost.label + (brief.empty() ? "" : " (" + brief + ")");
     const std::size_t written = f.bytes().size() - std::min(d.unsent, f.bytes().size());
     if (!f.whole() || !d.all_left()) {
         lost.recovery = Recovery::resend;
@@ -90,7 +97,7 @@ std::string gone_notice(const LostFrame& lost) {
 }
 
 std::string back_notice(const LostFrame& lost) {
-    const std::string frame = "frame " + std::to_string(lost.number);
+    const std::string& frame = lost.label;
     switch (lost.recovery) {
         case Recovery::resend:
             return "line back: " + frame + " to be resent";

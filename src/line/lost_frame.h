@@ -20,15 +20,18 @@ struct LostFrame {
     // What goes out again on continue: the frame's bytes the program had
     // offered, from the first (the program offers the rest itself).
     std::vector<std::uint8_t> resend;
-    // "frame 57 of the job (carriage_right 40 speed 80)", "" for none.
+    // "frame 57 of the job (carriage_right 40 speed 80)", "the host's
+    // pen-up frame (carriage_up 10 speed 80)", "" for none.
     std::string frame;
+    // "frame 57", "the host's pen-up frame": the frame without its decoding.
+    std::string label;
+    bool hosts = false;  // a frame of the host's own, not the program's
     // "had left whole; its answer is lost", "was cut off after 7 of 15 bytes" ...
     std::string fate;
     // The same, short enough for the status row: "frame 57 (R 40)",
     // "cut off at 7/15 bytes".
     std::string brief_frame;
     std::string brief_fate;
-    std::uint64_t number = 0;
 };
 
 // `answer_in_line`: a byte the device read before it went is still there
@@ -42,7 +45,8 @@ std::string loss_text(const LostFrame& lost);
 std::string plan_text(const LostFrame& lost);
 std::string going_on_text(const LostFrame& lost);
 // The hold's notice on the status row: "line gone: frame 57 (R 40) cut off
-// at 7/15 bytes", and once it is back "line back: frame 57 to be resent".
+// at 7/15 bytes", and once it is back "line back: frame 57 to be resent"
+// ("the host's pen-up frame (up 10)" for a frame of the host's own).
 std::string gone_notice(const LostFrame& lost);
 std::string back_notice(const LostFrame& lost);
 

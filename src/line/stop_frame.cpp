@@ -6,70 +6,87 @@ namespace host {
 
 namespace {
 
-bool wait_for_transmitter(pc::SerialLine& line, pc::Clock& clock) {
-    const std::uint32_t start = pc::ticks_at(clock.now_us());
-    while (!line.tx_ready()) {
-        if (pc::ticks_at(clock.now_us()) - start >= plotter::put_timeout) return false;
-        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_output);
+std::uint32_t tick_of(pc::Clock& clock) { return pc::ticks_at(clock.now_us()); }
+
+// The turn comes before the time is looked at, so that a hold it makes
+// (with the clock standing still) counts against no time-out.
+bool wait_for_transmitter(HostLine& line, pc::Clock& clock, const HostTurn& each_turn) {
+    const std::uint32_t start = tick_of(clock);
+    for (;;) {
+        if (line.tx_ready()) return true;
+        const std::uint64_t looked = clock.now_us();
+        if (each_turn) {
+            each_turn();
+            if (line.tx_ready()) return true;
+        }
+        if (line.gone() || tick_of(clock) - start >= plotter::put_timeout) return false;
+        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_output, looked);
     }
-    return true;
 }
 
 }  // namespace
 
 plotter::EncodedFrame stop_frame() { return plotter::encode_frame(plotter::stop_frame); }
 
-void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     const plotter::EncodedFrame& frame) {
-    send_host_bytes(line, clock, observer, frame);
+bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     const plotter::EncodedFrame& frame, const HostTurn& each_turn) {
+    return send_host_bytes(line, clock, observer, frame, each_turn);
 }
 
-void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     std::span<const std::uint8_t> bytes) {
-    if (line.gone()) return;
+bool send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     std::span<const std::uint8_t> bytes, const HostTurn& each_turn) {
+    if (line.gone()) return false;
+    std::size_t offered = 0;
     for (std::uint8_t byte : bytes) {
-        const bool ready = wait_for_transmitter(line, clock);
+        const bool ready = wait_for_transmitter(line, clock, each_turn);
+        if (!ready && line.gone()) {
+            if (observer && offered > 0) observer->frame_given_up(tick_of(clock));
+            return false;
+        }
         if (ready) line.tx(byte);
+        ++offered;
         if (!observer) continue;
-        const std::uint32_t tick = pc::ticks_at(clock.now_us());
         if (ready)
-            observer->byte_sent(tick, byte);
+            observer->byte_sent(tick_of(clock), byte);
         else
-            observer->byte_dropped(tick, byte);
+            observer->byte_dropped(tick_of(clock), byte);
     }
     // What comes next (a pause, the operator's keys) may wait: the bytes go
     // out first, and a pause starts where the wire is.
     pc::wait_for_line_to_settle(clock, &line);
+    return true;
 }
 
 void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame, const std::function<void()>& each_turn) {
-    if (line.gone()) return;
-    send_host_frame(line, clock, observer, frame);
-    auto tick = [&clock] { return pc::ticks_at(clock.now_us()); };
-    if (observer) observer->reply_wait(tick(), true);
-    const std::uint32_t start = tick();
+                      const plotter::EncodedFrame& frame, const HostTurn& each_turn) {
+    if (!send_host_frame(line, clock, observer, frame, each_turn)) return;
+    if (observer) observer->reply_wait(tick_of(clock), true);
+    const std::uint32_t start = tick_of(clock);
     for (;;) {
         if (line.rx_ready()) {
             const std::uint8_t byte = line.rx();
-            if (observer) observer->byte_received(tick(), byte);
+            if (observer) observer->byte_received(tick_of(clock), byte);
             break;
         }
-        if (tick() - start >= plotter::get_timeout || line.gone()) {
-            if (observer) observer->reply_timed_out(tick());
+        const std::uint64_t looked = clock.now_us();
+        if (each_turn) {
+            each_turn();
+            if (line.rx_ready()) continue;
+        }
+        if (tick_of(clock) - start >= plotter::get_timeout || line.gone()) {
+            if (observer) observer->reply_timed_out(tick_of(clock));
             break;
         }
-        if (each_turn) each_turn();
-        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_input);
+        pc::wait_for_tick_or_line(clock, &line, pc::WakeOn::serial_input, looked);
     }
-    if (observer) observer->reply_wait(tick(), false);
+    if (observer) observer->reply_wait(tick_of(clock), false);
 }
 
 void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms) {
-    if (observer) observer->pausing(pc::ticks_at(clock.now_us()), true);
+    if (observer) observer->pausing(tick_of(clock), true);
     const std::uint64_t deadline = clock.now_us() + std::uint64_t{ms} * 1000;
     while (clock.now_us() < deadline) clock.wait_until(deadline, -1, 0);
-    if (observer) observer->pausing(pc::ticks_at(clock.now_us()), false);
+    if (observer) observer->pausing(tick_of(clock), false);
 }
 
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer) {

@@ -16,25 +16,30 @@
 
 namespace host {
 
+// What a host frame's waits do on every idle turn, as the program's do on
+// theirs: look at the signals, and hold the run at once for a device that
+// went (sending again, once it is back, what it cut off). It may throw.
+using HostTurn = std::function<void()>;
+
 // What stop_motion puts on the wire.
 plotter::EncodedFrame stop_frame();
 
-// Sends `frame`, unless the line is gone; a byte the line will not take
+// Sends `bytes`, unless the line is gone; a byte the line will not take
 // within the program's put time-out is dropped. Tells `observer` (if any)
-// of every byte.
-void send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     const plotter::EncodedFrame& frame);
-// The same for bytes that are part of a frame: the start of a program's
-// frame that a vanished device cut off, sent again to the device that came
-// back (with no observer, so that the frame counts once).
-void send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     std::span<const std::uint8_t> bytes);
+// of every byte. A line still gone after a turn (no one held the run for
+// it) takes no more: the frame is given up there, and false returned.
+bool send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     std::span<const std::uint8_t> bytes, const HostTurn& each_turn = {});
+// The same for a whole frame.
+bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
+                     const plotter::EncodedFrame& frame, const HostTurn& each_turn = {});
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 // Sends a motion frame and waits for the controller's answer byte, or for
-// the program's reply time-out; `each_turn` (if any) runs on every idle
-// turn of the wait (to look at signals; it may throw).
+// the program's reply time-out. A turn that held the run for a device that
+// went and came back leaves the wait to go on for the answer to the frame
+// sent again (or to the one the device took with it, put in the line).
 void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame, const std::function<void()>& each_turn = {});
+                      const plotter::EncodedFrame& frame, const HostTurn& each_turn = {});
 // Waits `ms` as the program's pause does, telling `observer`.
 void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms);
 

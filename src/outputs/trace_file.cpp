@@ -1,5 +1,7 @@
 #include "outputs/trace_file.h"
 
+#include <algorithm>
+
 #include "wire/describe.h"
 
 namespace host {
@@ -28,6 +30,7 @@ std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
 
 // A dropped byte's line comes first, then the frame's line once it is whole.
 void TraceFile::byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) {
+    if (frame.held == 1) never_left_ = 0;
     under_way_ = frame;
     last_tick_ = tick;
     FrameWatch::byte_offered(tick, frame);
@@ -67,12 +70,21 @@ void TraceFile::write_frame(const wire::OfferedFrame& frame, const std::string& 
 
 void TraceFile::frame_given_up(std::uint32_t) { write_incomplete_frame(); }
 
+void TraceFile::never_left(std::size_t bytes) { never_left_ = std::min(bytes, under_way_.held); }
+
+// "incomplete frame, 7 of 15 bytes"; with bytes that never left, "...,
+// 0 of 15 bytes (1 more offered, never sent)".
 void TraceFile::write_incomplete_frame() {
-    if (const std::size_t held = under_way_.held; held > 0) {
-        write_frame(under_way_, "incomplete frame, " + std::to_string(held) + " of " +
-                                    std::to_string(wire::frame_size) + " bytes");
-        under_way_.held = 0;
-    }
+    const std::size_t held = under_way_.held;
+    if (held == 0) return;
+    wire::OfferedFrame left = under_way_;
+    for (std::size_t i = held - never_left_; i < held; ++i) left.sent[i] = false;
+    std::string description = "incomplete frame, " + std::to_string(held - never_left_) + " of " +
+                              std::to_string(wire::frame_size) + " bytes";
+    if (never_left_ > 0) description += " (" + std::to_string(never_left_) + " more offered, never sent)";
+    write_frame(left, description);
+    under_way_.held = 0;
+    never_left_ = 0;
 }
 
 void TraceFile::finish() {

@@ -29,6 +29,9 @@ public:
     // Writes what was offered of the frame, as finish() does.
     void frame_given_up(std::uint32_t tick) override;
 
+    // The last `bytes` offered of the frame under way never left the
+    // machine: its line, if it is given up, shows only the bytes that did.
+    void never_left(std::size_t bytes);
     // A line of the host's own ("1200 ! stopped by signal 2").
     void note(std::uint32_t tick, const std::string& text);
     // Writes a frame still short of 15 bytes, and flushes.
@@ -41,6 +44,7 @@ private:
 
     std::ostream& out_;
     wire::OfferedFrame under_way_;  // the frame being offered, until its line is written
+    std::size_t never_left_ = 0;    // of its last bytes
     std::uint32_t last_tick_ = 0;
 };
 

@@ -25,6 +25,7 @@ struct File {
     std::FILE* host = nullptr;
     std::string host_path;
     bool writing = false;
+    std::size_t written = 0;    // its place in the machine's written files
     bool write_failed = false;  // told to the machine once
     bool text = true;
     bool at_end = false;
@@ -210,6 +211,10 @@ File* fopen(const char* path, const char* mode) {
     file->writing = host_mode[0] != 'r';
     file->text = m.find('b') == std::string::npos;
     file->opened = identity;
+    if (file->writing) {
+        file->written = machine().written_files.size();
+        machine().written_files.push_back({file->host_path});
+    }
     return file;
 }
 
@@ -218,6 +223,8 @@ int fclose(File* file) {
     errno = 0;
     int rc = std::fclose(file->host);
     if (rc != 0 && file->writing) note_write_fault(*file);
+    if (file->writing && file->written < machine().written_files.size())
+        machine().written_files[file->written].open = false;
     delete file;
     return rc == 0 ? 0 : -1;
 }

@@ -55,6 +55,14 @@ struct OpenFault {
     std::string reason;  // "No such file or directory", ...
 };
 
+// A file the program opened to write, as the host sees it: open until the
+// program closes it, so that the host can tell which files a command it
+// ended early left short.
+struct WrittenFile {
+    std::string host_path;
+    bool open = true;
+};
+
 // How DOS paths reach host files. A drive letter maps to a host folder; a
 // relative path starts in the current folder. Each component is matched
 // ignoring case, since boards from DOS tools are often upper-case.

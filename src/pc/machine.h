@@ -44,6 +44,8 @@ struct Machine {
     std::vector<WriteFault> write_faults;
     // Opens of the program's files that failed, oldest first.
     std::vector<OpenFault> open_faults;
+    // Every file the program opened to write, oldest first.
+    std::vector<WrittenFile> written_files;
     // Called on every idle turn and pause, before waiting: the host redraws
     // the terminal and checks for signals here (it may throw Halt).
     std::function<void()> on_idle;

@@ -62,8 +62,9 @@ void LinkStatus::frame_given_up(std::uint32_t tick) {
 
 namespace {
 
-std::string state_text(const LinkCounts& c, bool line_gone) {
+std::string state_text(const LinkCounts& c, bool line_gone, bool held) {
     if (line_gone) return "DEVICE GONE";
+    if (held) return "held";
     if (c.waiting_reply) return "awaiting reply";
     if (c.pausing) return "pausing";
     return c.job_running ? "plotting" : "idle";
@@ -90,11 +91,11 @@ std::string fitted_name(const std::string& name, std::size_t room) {
 }  // namespace
 
 std::string status_text(const std::string& line_name, const LinkCounts& c, bool line_gone,
-                        const std::optional<JobProgress>& job) {
+                        const std::optional<JobProgress>& job, bool held) {
     std::string rest = "  " + frames_text(c, job) + "  replies " + std::to_string(c.bytes_received) +
                        "  time-outs " + std::to_string(c.timeouts);
     if (c.bytes_dropped) rest += "  dropped bytes " + std::to_string(c.bytes_dropped);
-    rest += "  " + state_text(c, line_gone);
+    rest += "  " + state_text(c, line_gone, held);
     const auto width = static_cast<std::size_t>(pc::screen_cols);
     const std::size_t room = rest.size() < width ? width - rest.size() : 0;
     return fitted_name(line_name, room) + rest;

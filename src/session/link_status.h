@@ -58,7 +58,8 @@ struct JobProgress {
 
 // "/dev/ttyS1  frames 12  replies 11  time-outs 1  awaiting reply";
 // during a job "simulated  frames 120/364  1:02 left  replies 119 ...".
+// While the run is `held` the link is "held", whatever it was doing.
 std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone,
-                        const std::optional<JobProgress>& job = std::nullopt);
+                        const std::optional<JobProgress>& job = std::nullopt, bool held = false);
 
 }  // namespace host

@@ -5,17 +5,40 @@ namespace host {
 OperatorKeys::OperatorKeys(const KeyBytes& scripted, const std::vector<TimedKey>& timed,
                            OperatorTerminal& terminal, const LinkStatus& status, RunState& state,
                            std::function<void()> before_read, std::function<void(KeyBytes&)> wait_for_keys,
-                           std::function<void()> hung_up)
+                           std::function<void()> hung_up, std::function<void()> dropped)
     : keyboard_(scripted, std::move(before_read), std::move(wait_for_keys)),
       timed_(timed),
       terminal_(terminal),
       status_(status),
       state_(state),
-      hung_up_(std::move(hung_up)) {}
+      hung_up_(std::move(hung_up)),
+      dropped_(std::move(dropped)) {}
+
+namespace {
+
+// The Spaces and Escs of `typed`: an extended key (0 and its scan code)
+// is no Space or Esc, whatever its scan code.
+KeyBytes hold_keys_of(const KeyBytes& typed) {
+    KeyBytes kept;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i] == 0)
+            ++i;
+        else if (typed[i] == hold_continue_key || typed[i] == hold_end_key)
+            kept.push_back(typed[i]);
+    }
+    return kept;
+}
+
+}  // namespace
 
 void OperatorKeys::take_typed(int timeout_ms) {
     KeyBytes typed;
     if (terminal_.wait_keys(typed, timeout_ms) == KeyWait::hangup) hung_up_();
+    if (status_.counts().job_running) {
+        KeyBytes kept = hold_keys_of(typed);
+        if (kept.size() < typed.size() && dropped_) dropped_();
+        typed = std::move(kept);
+    }
     keyboard_.add_typed(typed);
 }
 
@@ -42,6 +65,7 @@ void OperatorKeys::take_for_command() {
 std::uint8_t OperatorKeys::take_timed() {
     if (next_timed_ >= timed_.size() || status_.counts().frames < timed_[next_timed_].frames) return 0;
     const std::uint8_t key = timed_[next_timed_].key;
+    if (key == hold_end_key && !held(state_)) return 0;
     if (key == hold_continue_key && state_ == RunState::held_waiting) return 0;
     ++next_timed_;
     return key;

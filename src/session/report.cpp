@@ -55,14 +55,20 @@ Report::Shown Report::status_row(const std::string& status, const std::string& n
     std::string row = status;
     std::string alert = alert_;
     if (moment.at_menu && moment.room == StatusRoom::row) row = joined(std::exchange(alert, {}), row);
+    // The row shows the notice once, first; over the screen it goes with
+    // the message.
     if (!notice.empty()) {
         row = notice + " | " + row;
-        alert = joined(notice, alert);
+        if (moment.room != StatusRoom::row) alert = joined(notice, alert);
         about_to_wait = true;
     }
     Shown shown{throttled_status(shown_, row, now_us, about_to_wait), alert};
     if (moment.job_running && moment.room == StatusRoom::none) shown.alert = joined(shown.status, alert_);
     return shown;
+}
+
+void Report::trace_never_left(std::size_t bytes) {
+    if (trace_) trace_->never_left(bytes);
 }
 
 int usage_error(std::ostream& errors, const std::string& message) {

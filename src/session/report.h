@@ -30,6 +30,9 @@ public:
     void trace(const std::string& text);
     // Writes out what the trace holds, so that it shows a hold at once.
     void flush_trace();
+    // The last `bytes` offered of the frame under way never left the
+    // machine (a device that went refused them), as the trace is to show.
+    void trace_never_left(std::size_t bytes);
     // On the standard error when headless; a screen shows it otherwise
     // (the hold's notice on the status row).
     void headless(const std::string& text);

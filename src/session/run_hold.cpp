@@ -27,6 +27,7 @@ struct HoldScope {
 
 HoldEnd RunHold::hold(const std::string& reason, const std::function<void()>& each_turn) {
     reason_ = reason;
+    outside_command_ = state_ == RunState::menu;
     HoldScope scope(clock_, state_);
     for (;;) {
         if (host_.take_signals) host_.take_signals();
@@ -51,8 +52,8 @@ void RunHold::go_on() {
 
 std::string RunHold::notice() const {
     if (!holding()) return {};
-    return reason_ +
-           (can_continue() ? " — Space continues, Esc ends the command" : " — Esc ends the command");
+    const char* ends = outside_command_ ? "Esc ends the run" : "Esc ends the command";
+    return reason_ + (can_continue() ? " — Space continues, " : " — ") + ends;
 }
 
 }  // namespace host

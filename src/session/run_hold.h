@@ -56,7 +56,9 @@ public:
     // From `each_turn`: the hold ends as on a Space, without one.
     void go_on();
     // What the operator is shown while held:
-    // "paused — Space continues, Esc ends the command". Empty when not held.
+    // "paused — Space continues, Esc ends the command"; outside a command
+    // (the start and the exit frame), where Esc ends the run, "... Esc ends
+    // the run". Empty when not held.
     std::string notice() const;
 
 private:
@@ -64,6 +66,7 @@ private:
     RunState& state_;
     HoldHost host_;
     std::string reason_;
+    bool outside_command_ = false;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "outputs/run_paths.h"
 #include "picture/cell_font.h"
 #include "process/timing.h"
+#include "session/job_logs.h"
 #include "session/job_progress.h"
 
 namespace host {
@@ -51,7 +52,8 @@ Session::Session(const Options& options, SessionWorld world)
           options.headless, [this] { return line_.line && line_.line->gone(); }),
       keys_(
           options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
-          [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); }) {}
+          [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); },
+          [this] { report_.tell(job_keys_dropped_text); }) {}
 
 // Nothing of the operator's is touched before the start has succeeded: the
 // checks come first, then the line and the terminal, and only then are the
@@ -106,7 +108,9 @@ void Session::on_frame_start() {
 }
 
 void Session::before_key_read() {
-    state_ = RunState::menu;  // whatever was asked of the command has ended with it
+    state_ = RunState::menu;                         // whatever was asked of the command has ended with it
+    in_flight_.settle();                             // and the frames it sent with it
+    command_files_ = machine_.written_files.size();  // the next command writes from here
     take_turn();
     link_reports_.next_command();
     for (SessionPart* part : parts_) part->command_ended();
@@ -140,6 +144,7 @@ void Session::wait_for_keys(KeyBytes& keys) {
         // takes out of the program's time to the stop itself.
         line_.clock->now_us();
         take_turn();
+        for (SessionPart* part : parts_) part->menu_turn();
         draw_terminal(true);
     }
 }
@@ -166,11 +171,12 @@ void Session::stop_for_signal(int sig) {
     report_.trace("stopped by signal " + std::to_string(sig));
     // Only a device that went away leaves a frame half sent here: the rest
     // of it will never come, and the stop frame must not count as its end.
-    if (feed_.mid_frame()) feed_.frame_given_up(now_tick());
-    // A signal may come while the run is held; the stop frame's bytes take
-    // their time on the wire all the same.
-    line_.clock->release_all();
-    send_stop_frame(*line_.line, *line_.clock, &feed_);
+    if (feed_.mid_frame()) {
+        if (line_.device && line_.device->presence() != Presence::present)
+            report_.trace_never_left(line_.device->departure().unsent);
+        feed_.frame_given_up(now_tick());
+    }
+    frames_.stop_at_end();
     line_.line->close();
     throw pc::Halt{exit_signal_base + sig};
 }
@@ -178,9 +184,12 @@ void Session::stop_for_signal(int sig) {
 // As on a signal, the plotter is stopped; the program goes back to its menu.
 void Session::end_command() {
     report_.trace("command ended by the operator");
-    send_stop_frame(*line_.line, *line_.clock, &feed_);
+    frames_.stop();
     report_.headless("command ended");
     journal_.command_cut_short();
+    if (status_.counts().job_running)
+        if (std::string logs = unfinished_logs_text(machine_, command_files_); !logs.empty())
+            report_.tell(logs);
     throw pc::CommandAborted{};
 }
 
@@ -293,13 +302,18 @@ void Session::set_up_machine() {
 }
 
 void Session::set_up_parts() {
-    context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this});
+    context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this, frames_});
     journal_.set_up(*context_, world_.terminal, [this] { draw_terminal(true); });
     if (line_.device) {
-        device_.emplace(*context_, *line_.device, options_.on_reconnect, world_.terminal, world_.signals,
-                        world_.time);
+        device_.emplace(*context_, *line_.device, options_, world_.terminal, world_.signals, world_.time);
         device_->on_frame_recalled = [this] { journal_.frame_recalled(); };
     }
+    // The waits of the host's own frames are turns of the run, as the
+    // program's are.
+    frames_.on_turn = [this] {
+        stop_if_signalled();
+        if (device_) device_->before_turn();
+    };
     pause_.emplace(*context_, device_ ? &*device_ : nullptr);
     // Under --no-view the picture's model is kept for the SVG's strokes still to come.
     if (!options_.headless && (!options_.no_view || line_.sim)) {
@@ -337,7 +351,7 @@ int Session::run_program() {
         return exit_usage;
     } catch (const std::exception& e) {
         if (in_dry_run()) abandon_dry_run();
-        send_stop_frame(*line_.line, *line_.clock, &feed_);
+        frames_.stop_at_end();
         report_.tell(std::string("stopped after an internal error: ") + e.what());
         return exit_failure;
     }
@@ -370,8 +384,9 @@ int Session::exit_status(int code) const {
 
 void Session::draw_terminal(bool about_to_wait) {
     if (!world_.terminal.active()) return;
-    const std::string status = status_text(line_.line->name(), status_.counts(), line_.line->gone(),
-                                           job_progress(status_.counts(), now_tick(), world_.dry_run));
+    const std::string status =
+        status_text(line_.line->name(), status_.counts(), line_.line->gone(),
+                    job_progress(status_.counts(), now_tick(), world_.dry_run), hold_ && hold_->holding());
     std::string notice = hold_ ? hold_->notice() : std::string();
     if (notice.empty()) notice = journal_.notice();
     const Report::Moment moment{state_ == RunState::menu, status_.counts().job_running,

@@ -25,6 +25,7 @@
 #include "pc/machine.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
+#include "session/host_frames.h"
 #include "session/link_pipeline.h"
 #include "session/link_status.h"
 #include "session/operator_keys.h"
@@ -131,6 +132,7 @@ private:
     RunReports link_reports_;
     PenWatch pen_;
     FrameInFlight in_flight_;
+    HostFrames frames_{line_, feed_, in_flight_, report_};
     OperatorKeys keys_;
     std::optional<RunHold> hold_;  // once the line and its clock are there
     pc::Machine machine_;
@@ -145,6 +147,7 @@ private:
     std::optional<OutputWatch> outputs_;     //
     std::vector<SessionPart*> parts_;
     std::uint32_t drawn_tick_ = UINT32_MAX;
+    std::size_t command_files_ = 0;  // the machine's files written before the command that runs
 };
 
 }  // namespace host

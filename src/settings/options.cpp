@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -80,6 +81,21 @@ std::string set_journal(Options& o, const std::string& file) {
     return {};
 }
 
+// Whole seconds, up to a day's worth of them times a hundred.
+std::string set_give_up_after(Options& o, const std::string& text) {
+    constexpr unsigned long most = 8'640'000;
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    errno = 0;
+    const unsigned long seconds = digits ? std::strtoul(text.c_str(), nullptr, 10) : 0;
+    if (!digits || errno == ERANGE || seconds > most)
+        return "--give-up-after: expected whole seconds from 0 to " + std::to_string(most) + ", got '" +
+               text + "'";
+    o.give_up_after_s = static_cast<unsigned>(seconds);
+    return {};
+}
+
 std::string set_step_rate(Options& o, const std::string& text) {
     return cli::read_step_rate(text, o.step_rate);
 }
@@ -114,6 +130,12 @@ constexpr OptionEntry option_table[] = {
      .needs = "resume",
      .command_line_only = true,
      .flag = &Options::from_origin},
+    {.name = "give-up-after",
+     .argument = "SECONDS",
+     .help = "how long a --headless run waits for a serial device that went away before it ends with "
+             "exit status 3, saying so; 0 waits for ever",
+     .default_of = [] { return std::to_string(default_give_up_after_s); },
+     .parse = set_give_up_after},
     {.name = "simulate",
      .help = "drive a simulated plotter instead of a serial device",
      .flag = &Options::simulate},
@@ -148,8 +170,8 @@ constexpr OptionEntry option_table[] = {
     {.name = "keys",
      .argument = "LIST",
      .help = "keys typed after start-up, before the terminal's: comma-separated key names (below) or "
-             "single characters; space@N and esc@N are pressed during a command once N frames have gone "
-             "out",
+             "single characters; space@N is pressed during a command once N frames have gone out, esc@N "
+             "at the first hold after that",
      .parse = set_keys},
     {.name = "screen",
      .argument = "FILE",
@@ -333,7 +355,8 @@ void print_help(std::ostream& out, const std::string& usual_settings) {
            "path again when it is back (a /dev/serial/by-id/ link may lead to a new\n"
            "device), and says what Space will do: send the frame that was cut off again\n"
            "from its first byte, or take the lost answer to a frame that had left whole\n"
-           "as received. Esc ends the command. See --on-reconnect.\n";
+           "as received. Esc ends the command (or, at the start and exit frames, the run).\n"
+           "See --on-reconnect and --give-up-after.\n";
     out << "\nA board job keeps a journal as it goes. If the program ends in the middle of\n"
            "it, the next start on the same device offers the job before the menu: Space\n"
            "resumes it where the plotter stands, O from the job's origin (for a plotter\n"
@@ -357,7 +380,8 @@ void print_help(std::ostream& out, const std::string& usual_settings) {
     out << "\nWhile a command runs:\n  ";
     cli::print_wrapped(out,
                        "Space pauses it at its next frame (the pen raised if it was down) and continues it; "
-                       "Esc, while paused, ends it back to the menu. Other keys wait for the menu.",
+                       "Esc, while paused, ends it back to the menu. Other keys wait for the menu, except "
+                       "during the plot job (test), which drops them.",
                        2, 2);
     out << "\nExit status:\n";
     cli::print_exit_statuses(out, exit_status_help());
@@ -376,7 +400,9 @@ std::vector<cli::ExitStatusHelp> exit_status_help() {
         {std::to_string(exit_usage),
          "a bad option or line of the settings file, or a serial device, terminal or file that cannot "
          "be used"},
-        {std::to_string(exit_keys_ran_out), "--headless ran out of keys"},
+        {std::to_string(exit_keys_ran_out),
+         "--headless ran out of keys, or gave up waiting for a serial device that went away "
+         "(--give-up-after)"},
         {std::to_string(exit_output_failed),
          "the run ended (as for 0, 3 or 5), but an output could not be written whole: the trace, the "
          "screen file, the drawing, a log file, or the standard output of --help, --version or "

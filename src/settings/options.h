@@ -32,6 +32,11 @@ inline constexpr int exit_signal_base = 128;
 // the operator's Space (or Esc), or go on by itself (for scripted runs).
 enum class OnReconnect { wait, go_on };
 
+// How long a headless run waits for a serial device that went away: long
+// enough for an adapter to be plugged in again by hand, short enough that a
+// script on a machine whose plotter is gone for good ends. 0: for ever.
+inline constexpr unsigned default_give_up_after_s = 600;
+
 // A DOS drive letter mapped to a host folder by --drive L=DIR.
 struct DriveMapping {
     char letter = 'D';  // upper case
@@ -60,6 +65,7 @@ struct Options {
     bool no_journal = false;
     bool resume = false;
     bool from_origin = false;
+    unsigned give_up_after_s = default_give_up_after_s;
     bool list_ports = false;
     std::string config;  // --config FILE: the settings file named
     bool no_config = false;

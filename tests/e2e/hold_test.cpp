@@ -153,7 +153,9 @@ TEST_F(Hold, EscEndsThePausedJobBackAtTheMenu) {
     tmux->keys({"Escape"});
     ASSERT_TRUE(
         e2e::wait_for([&] { return dir.read("trace.txt").find("command ended") != std::string::npos; }));
-    ASSERT_TRUE(tmux->wait_text("  idle")) << tmux->capture();
+    // Back at the menu, the row leads with what the end left of the job's logs.
+    ASSERT_TRUE(tmux->wait_text("logs incomplete: p_pars_2.log is partial, p_parser.log was not written"))
+        << tmux->capture();
 
     const std::vector<std::string> received = e2e::received(sim);
     ASSERT_FALSE(received.empty());

@@ -71,7 +71,9 @@ const Snippet snippets[] = {
     {"plotter",
      ".TP\n.BI \\-\\-board \" FILE\"\nhost file that the plot job reads instead of its board file "
      "(default d:\\ework\\eplotter\\epcad\\ecomm2_p.pdf)\n"},
-    {"plotter", ".TP\n.B 3\n\\-\\-headless ran out of keys\n"},
+    {"plotter",
+     ".TP\n.B 3\n\\-\\-headless ran out of keys, or gave up waiting for a serial device that went away "
+     "(\\-\\-give-up-after)\n"},
     {"plotter", "\nup, down, left, right, home, end, pgup, pgdn, ins, del, f1, "},
     {"plotter-sim", ".TP\n.B \\-\\-no-answer\nnever answer a motion frame\n"},
     {"plotter-sim",

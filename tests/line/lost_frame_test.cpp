@@ -23,6 +23,7 @@ struct Case {
     std::string fate;
     std::string gone_notice;  // on the status row
     std::string back_notice;
+    std::string host = {};  // the host's name of the frame in flight, if it is the host's
 };
 
 const Case cases[] = {
@@ -110,6 +111,46 @@ const Case cases[] = {
      "was cut off after 14 of 15 bytes",
      "line gone: frame 1 (F 40) cut off at 14/15 bytes",
      "line back: frame 1 to be resent"},
+    // The host's own frames around a pause, named as the host's.
+    {"the host's pen-up frame cut off",
+     {"start", "F 40"},
+     "up 10",
+     7,
+     false,
+     {1, true},
+     false,
+     host::Recovery::resend,
+     "the host's pen-up frame (carriage_up 10)",
+     "was cut off after 6 of 15 bytes",
+     "line gone: the host's pen-up frame (up 10) cut off at 6/15 bytes",
+     "line back: the host's pen-up frame to be resent",
+     "pen-up frame"},
+    {"the host's pen-up frame's answer lost",
+     {"start", "F 40"},
+     "up 10",
+     15,
+     true,
+     {0, true},
+     false,
+     host::Recovery::take_answer,
+     "the host's pen-up frame (carriage_up 10 speed 80)",
+     "had left whole; its answer is lost",
+     "line gone: the host's pen-up frame (up 10) left whole, answer lost",
+     "line back: the host's pen-up frame as answered",
+     "pen-up frame"},
+    {"the host's pen-down frame left whole",
+     {"start", "F 40", "up 10"},
+     "free",
+     15,
+     false,
+     {0, true},
+     false,
+     host::Recovery::nothing,
+     "the host's pen-down frame (carriage_free)",
+     "had left whole",
+     "line gone: the host's pen-down frame (free) left whole",
+     "line back",
+     "pen-down frame"},
     {"nothing sent yet",
      {},
      "",
@@ -137,6 +178,7 @@ TEST_P(LostFrameCase, IsJudgedFromWhatTheDeviceKnew) {
     feed.job(0, true);
     for (; i < before.size(); ++i) feed.byte_sent(0, before[i]);
     if (!c.in_flight.empty()) {
+        if (!c.host.empty()) f.next_is_hosts(c.host);
         const wire::Frame frame = frames::encode(c.in_flight);
         for (std::size_t j = 0; j < c.offered; ++j) feed.byte_sent(0, frame[j]);
     }
@@ -162,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, LostFrameCase, ::testing::ValuesIn(cases), [](con
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// The host's name goes with the one frame it was given for; a command's
+// frames settled at its end leave none in doubt, and the frames after them
+// count on.
+TEST(FrameInFlight, NamesOnlyTheHostsOwnFrameAndSettlesAtTheCommandsEnd) {
+    host::FrameInFlight f;
+    host::FrameFeed feed(f);
+    const auto send = [&feed](const std::string& frame) {
+        for (std::uint8_t byte : frames::encode(frame)) feed.byte_sent(0, byte);
+    };
+    send("start");
+    f.next_is_hosts("stop frame");
+    EXPECT_EQ(f.host_name(), "");
+    send("stop");
+    EXPECT_EQ(f.host_name(), "stop frame");
+    send("R 40");
+    EXPECT_EQ(f.host_name(), "");
+    EXPECT_EQ(f.number(), 3u);
+    feed.reply_wait(0, true);
+    f.settle();
+    EXPECT_FALSE(f.awaiting_reply());
+    EXPECT_EQ(host::assess_lost_frame(f, {0, true}, false).fate, "no frame was under way");
+    send("L 40");
+    EXPECT_EQ(f.number(), 4u);
+    EXPECT_EQ(host::assess_lost_frame(f, {0, true}, false).frame, "frame 4 (carriage_left 40 speed 80)");
+}
 
 // What the operator reads when the device goes, what Space will do once it
 // is back, and what the trace says as the job goes on, for each way.

@@ -66,4 +66,88 @@ TEST(StopFrame, GoneLineIsNotWaitedFor) {
     EXPECT_EQ(clock.now(), 0u);
 }
 
+// A device that goes after taking `goes_after` bytes: its next byte finds
+// the line gone. It answers a motion frame once it has taken one whole.
+class VanishingLine : public host::HostLine {
+public:
+    bool rx_ready() override { return answers > 0 && !is_gone; }
+    std::uint8_t rx() override {
+        --answers;
+        return 0x06;
+    }
+    bool tx_ready() override { return !is_gone; }
+    void tx(std::uint8_t byte) override {
+        taken.push_back(byte);
+        if (taken.size() == goes_after) is_gone = true;
+        if (taken.size() % 15 == 0) ++answers;
+    }
+    std::string name() const override { return "vanishing"; }
+    void close() override {}
+    bool gone() const override { return is_gone; }
+
+    std::size_t goes_after = 0;
+    std::vector<std::uint8_t> taken;
+    int answers = 0;
+    bool is_gone = false;
+};
+
+// Counts what the host's sender tells its observer.
+struct Told : host::LinkStatus {
+    void frame_given_up(std::uint32_t tick) override {
+        ++given_up;
+        LinkStatus::frame_given_up(tick);
+    }
+    int given_up = 0;
+};
+
+// The device goes in the middle of a host's pen frame; the turn holds the
+// run (the clock standing still) until it is back, as a device hold does,
+// and sends what it had cut off again from its first byte. No byte is
+// dropped, the rest follows, and the wait takes the answer to the frame as
+// it finally went: none is left over.
+TEST(HostMotion, ADeviceThatGoesIsHeldForAndItsFrameAnsweredOnce) {
+    pc::VirtualClock clock;
+    VanishingLine line;
+    line.goes_after = 7;
+    Told status;
+    host::FrameFeed feed(status);
+    const plotter::EncodedFrame lift =
+        plotter::encode_frame(plotter::motion_frame(plotter::up_command, 10, plotter::speed));
+    int holds = 0;
+    const host::HostTurn turn = [&] {
+        if (!line.is_gone) return;
+        ++holds;
+        line.is_gone = false;
+        line.goes_after = 0;  // for good this time
+        line.taken.erase(line.taken.begin(), line.taken.begin() + 7);  // the new device has none of it
+        for (std::size_t i = 0; i < 7; ++i) line.tx(lift[i]);
+    };
+    host::send_host_motion(line, clock, &feed, lift, turn);
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(line.taken, std::vector<std::uint8_t>(lift.begin(), lift.end()));
+    EXPECT_EQ(status.counts().frames, 1u);
+    EXPECT_EQ(status.counts().bytes_dropped, 0u);
+    EXPECT_EQ(status.counts().bytes_received, 1u);
+    EXPECT_EQ(status.counts().timeouts, 0u);
+    EXPECT_FALSE(line.rx_ready());
+    EXPECT_EQ(clock.now(), 0u);
+}
+
+// With no one to hold the run for it (the run ending), a device that goes
+// takes no more of the frame: the frame is given up there, not dropped a
+// byte at a time after the put time-out of each.
+TEST(HostFrame, ALineGoneThatNoOneHoldsForGivesTheFrameUp) {
+    pc::VirtualClock clock;
+    VanishingLine line;
+    line.goes_after = 7;
+    Told status;
+    host::FrameFeed feed(status);
+    EXPECT_FALSE(host::send_host_frame(line, clock, &feed, host::stop_frame()));
+    EXPECT_EQ(line.taken.size(), 7u);
+    EXPECT_EQ(status.counts().bytes_offered, 7u);
+    EXPECT_EQ(status.counts().bytes_dropped, 0u);
+    EXPECT_EQ(status.given_up, 1);
+    EXPECT_EQ(clock.now(), 0u);
+}
+
 }  // namespace

@@ -83,4 +83,29 @@ TEST_F(Trace, AFrameGivenUpIsWrittenAndTheNextStartsAfresh) {
               "9 > 41 5A 30 00 00 00 00 00 00 00 00 00 00 00 CB  # stop\n");
 }
 
+// The bytes a device that went refused never left the machine: the frame
+// given up shows only those that did, as the hold told the operator.
+TEST_F(Trace, AFrameGivenUpShowsOnlyTheBytesThatLeft) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> offered;
+        std::size_t never_left;
+        const char* line;
+    } cases[] = {
+        {"its first byte refused", {0x41}, 1,
+         "7 > (nothing sent)  # incomplete frame, 0 of 15 bytes (1 more offered, never sent)\n"},
+        {"its eighth byte refused", {0x41, 0x5A, 0x34, 0x28, 0x50, 0x00, 0x00, 0x00}, 1,
+         "7 > 41 5A 34 28 50 00 00  # incomplete frame, 7 of 15 bytes (1 more offered, never sent)\n"},
+        {"all it took left", {0x41, 0x5A, 0x34}, 0, "7 > 41 5A 34  # incomplete frame, 3 of 15 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.str("");
+        send(7, c.offered);
+        trace.never_left(c.never_left);
+        feed.frame_given_up(8);
+        EXPECT_EQ(out.str(), c.line);
+    }
+}
+
 }  // namespace

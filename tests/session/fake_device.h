@@ -57,6 +57,9 @@ public:
         away_frame_ = frame;
         away_byte_ = byte;
     }
+    // The device goes away now, between frames (at the menu, in a pause),
+    // as a pulled adapter does whatever the program is doing.
+    void go_away_now() { go_away({0, true}); }
     // How long (on the wall) a reopen fails after the device went.
     std::uint64_t away_for_us = 1'000'000;
     std::uint32_t answer_delay_ticks = 0;

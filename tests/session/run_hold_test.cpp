@@ -81,6 +81,23 @@ TEST(RunHold, EachTurnMayChangeTheReasonAndWhetherSpaceContinues) {
     EXPECT_EQ(f.unanswered, 0);
 }
 
+// Outside a command (the start or the exit frame) Esc ends the run, and
+// the notice says so; a command's hold after it offers its own end again.
+TEST(RunHold, OutsideACommandEscEndsTheRun) {
+    Fixture f;
+    f.state = host::RunState::menu;
+    f.keys = {0, host::hold_end_key};
+    int turn = 0;
+    EXPECT_EQ(f.hold.hold("line gone", [&] { f.hold.set_can_continue(++turn > 1); }), host::HoldEnd::abort);
+    EXPECT_EQ(f.notices, (std::vector<std::string>{"line gone — Esc ends the run",
+                                                   "line gone — Space continues, Esc ends the run"}));
+    EXPECT_EQ(f.state, host::RunState::menu);
+    f.state = host::RunState::command;
+    f.keys = {host::hold_end_key};
+    EXPECT_EQ(f.hold.hold("paused"), host::HoldEnd::abort);
+    EXPECT_EQ(f.notices.back(), "paused — Space continues, Esc ends the command");
+}
+
 // A device that came back may end the hold by itself (--on-reconnect
 // continue): the hold ends at that turn, with no key and nobody asked.
 TEST(RunHold, EachTurnMayEndTheHoldWithoutAKey) {

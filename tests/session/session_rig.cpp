@@ -43,7 +43,9 @@ SessionRig::~SessionRig() { std::filesystem::current_path(left_); }
 void SessionRig::keys(const std::string& list) {
     std::string error;
     options.keys.clear();
-    if (!host::parse_key_list(list, options.keys, error)) throw std::invalid_argument(error);
+    options.timed_keys.clear();
+    if (!host::parse_key_list(list, options.keys, &options.timed_keys, error))
+        throw std::invalid_argument(error);
 }
 
 int SessionRig::run() {
@@ -53,6 +55,7 @@ int SessionRig::run() {
                                                        [&s] { return s.continues(); });
         auto device = std::make_unique<FakeDevice>(*line.clock, wall, plotter);
         if (set_up_device) set_up_device(*device);
+        this->device = device.get();
         line.device = device.get();
         line.line = std::move(device);
         return std::string();
@@ -61,7 +64,9 @@ int SessionRig::run() {
     // this process to the next: each starts where a fresh program does.
     plotter::pos_x = plotter::pos_y = 0;
     host::Session session(options, {terminal, signals, time, errors, nullptr, open});
-    return session.run();
+    const int status = session.run();
+    device = nullptr;
+    return status;
 }
 
 PlotterRecord uninterrupted(const std::string& keys) {

@@ -56,7 +56,7 @@ public:
     SessionRig();
     ~SessionRig();
 
-    // The --keys script, as a --keys list ("down,enter").
+    // The --keys script, as a --keys list ("down,enter", "space@57").
     void keys(const std::string& list);
     // Runs a session to its end; the exit status.
     int run();
@@ -76,6 +76,8 @@ public:
     std::ostringstream errors;
     // What the device is set up with before the run opens it.
     std::function<void(FakeDevice&)> set_up_device;
+    // The device, while the run has it open.
+    FakeDevice* device = nullptr;
 
 private:
     std::filesystem::path left_;  // the current folder before

@@ -93,6 +93,7 @@ struct StatusCase {
     std::optional<JobProgress> job;
     std::string line_name;
     std::string text;
+    bool held = false;
 };
 
 LinkCounts counts_with(std::uint64_t frames, std::uint64_t replies, std::uint64_t timeouts) {
@@ -170,9 +171,14 @@ TEST(StatusText, SaysTheCountsAndTheStateOfTheLink) {
          {},
          long_name,
          "...I_FT232R_USB_UART_A50285BI-if00-port0  frames 3  replies 2  time-outs 0  idle"},
+        // Held (paused, or for a device), a job is not plotting.
+        {"held in a job", in_job(counts_with(58, 51, 0)), false, JobProgress{57, 363, 655}, "simulated",
+         "simulated  frames 57/363  0:35 left  replies 51  time-outs 0  held", true},
+        {"gone beats held", in_job(counts_with(58, 51, 0)), true, JobProgress{57, 363, 655}, "/dev/ttyUSB0",
+         "/dev/ttyUSB0  frames 57/363  0:35 left  replies 51  time-outs 0  DEVICE GONE", true},
     };
     for (const StatusCase& c : cases) {
-        const std::string text = host::status_text(c.line_name, c.counts, c.gone, c.job);
+        const std::string text = host::status_text(c.line_name, c.counts, c.gone, c.job, c.held);
         EXPECT_EQ(text, c.text) << c.what;
         EXPECT_LE(text.size(), 80u) << c.what;
     }
@@ -239,6 +245,9 @@ TEST(ReportRow, WhatGoesFirstAndWhatGoesOverTheScreen) {
         {paused,
          {false, false, StatusRoom::none},
          {paused + " | simulated  frames 9", paused + " | " + told}},
+        // On a row of its own the notice shows once, first: the alert,
+        // which the terminal puts after the status there, does not carry it.
+        {paused, {false, true, StatusRoom::row}, {paused + " | simulated  frames 9", told}},
         {"", {false, false, StatusRoom::none}, {"simulated  frames 9", told}},
     };
     for (const auto& c : cases)

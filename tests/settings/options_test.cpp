@@ -25,6 +25,7 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
     EXPECT_FALSE(p.options.no_view);
     EXPECT_TRUE(p.options.keys.empty());
     EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::wait);
+    EXPECT_EQ(p.options.give_up_after_s, 600u);
 }
 
 TEST(Options, GoodLinesSetWhatTheySay) {
@@ -46,6 +47,13 @@ TEST(Options, GoodLinesSetWhatTheySay) {
 TEST(Options, OnReconnectWaitsOrContinues) {
     EXPECT_EQ(parse_options({"--on-reconnect", "continue"}).options.on_reconnect, host::OnReconnect::go_on);
     EXPECT_EQ(parse_options({"--on-reconnect=wait"}).options.on_reconnect, host::OnReconnect::wait);
+}
+
+// Whole seconds; 0 waits for ever.
+TEST(Options, GiveUpAfterTakesWholeSeconds) {
+    EXPECT_EQ(parse_options({"--give-up-after", "30"}).options.give_up_after_s, 30u);
+    EXPECT_EQ(parse_options({"--give-up-after=0"}).options.give_up_after_s, 0u);
+    EXPECT_EQ(parse_options({"--give-up-after", "8640000"}).options.give_up_after_s, 8'640'000u);
 }
 
 TEST(Options, SerialDeviceInBothSpellings) {
@@ -158,7 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"},
         BadLine{{"--from-origin"}, "--from-origin needs --resume"},
         BadLine{{"--journal", "j", "--no-journal"}, "--journal and --no-journal exclude each other"},
-        BadLine{{"--resume", "--no-journal"}, "--resume and --no-journal exclude each other"}),
+        BadLine{{"--resume", "--no-journal"}, "--resume and --no-journal exclude each other"},
+        BadLine{{"--give-up-after", "1.5"},
+                "--give-up-after: expected whole seconds from 0 to 8640000, got '1.5'"},
+        BadLine{{"--give-up-after", "-1"},
+                "--give-up-after: expected whole seconds from 0 to 8640000, got '-1'"},
+        BadLine{{"--give-up-after", "8640001"},
+                "--give-up-after: expected whole seconds from 0 to 8640000, got '8640001'"},
+        BadLine{{"--give-up-after", "99999999999999999999999"},
+                "--give-up-after: expected whole seconds from 0 to 8640000, got '99999999999999999999999'"}),
     [](const ::testing::TestParamInfo<BadLine>& info) {
         // "3_serial_": the case's number and its options, as a test name.
         std::string name = std::to_string(info.index);
@@ -301,6 +317,7 @@ TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
                              "--drive L=DIR",
                              "--board FILE",
                              "--on-reconnect WHAT",
+                             "--give-up-after SECONDS",
                              "--config FILE",
                              "--no-config",
                              "--help",

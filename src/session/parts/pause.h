@@ -13,8 +13,9 @@ class DeviceHold;
 
 class Pause : public SessionPart {
 public:
-    // `device`: the serial device, whose loss during the pause is waited
-    // for before the pen goes down on it; none on the simulated plotter.
+    // `device`: the serial device's hold, which watches it during the pause
+    // and waits for it before the pen goes down on it; none on the
+    // simulated plotter.
     Pause(RunContext& run, DeviceHold* device) : run_(run), device_(device) {}
 
     void frame_start() override;

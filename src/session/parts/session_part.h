@@ -12,6 +12,7 @@
 
 #include "line/frame_feed.h"
 #include "line/frame_in_flight.h"
+#include "session/host_frames.h"
 #include "session/link_status.h"
 #include "session/pen_watch.h"
 #include "session/report.h"
@@ -39,6 +40,9 @@ public:
     virtual void after_tick() {}
     // A command has ended: the program is about to read a key at its menu.
     virtual void command_ended() {}
+    // The menu's wait for a key has woken (in time for wait_ms(), or now
+    // and then).
+    virtual void menu_turn() {}
     // The terminal has just been drawn.
     virtual void drawn() {}
     // How long the menu's wait for a key may sleep before the part wants a
@@ -73,6 +77,7 @@ struct RunContext {
     RunHold& hold;
     Report& report;
     RunControl& control;
+    HostFrames& frames;  // the host's own frames, sent as carefully as the program's
 };
 
 }  // namespace host

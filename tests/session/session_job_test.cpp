@@ -1,0 +1,56 @@
+// The board job as the operator meets it, in the session itself on fakes:
+// keys typed while it runs, other than Space and Esc, are dropped (a kept
+// Enter would plot the board again over the finished sheet) and the row
+// says so; an Esc that ends it says which of its logs it left incomplete.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frames.h"
+#include "session_rig.h"
+
+namespace test {
+namespace {
+
+bool contains(const Words& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(SessionJob, KeysTypedDuringTheJobAreDroppedAndTheRowSaysSo) {
+    const PlotterRecord plain = uninterrupted(job_then_exit);
+    SessionRig rig;
+    rig.keys(to_test_job);
+    // Enter, Down and a letter while the job runs; then, at the menu once
+    // it is done, the way to the exit.
+    rig.terminal.step(frames_taken(rig, 10), {13, 0, 80, 'x'});
+    rig.terminal.step(
+        [&] { return rig.plotter.whole() == plain.whole() - 1 && rig.terminal.showing("  idle"); },
+        {0, 80, 13});
+    ASSERT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.plotter.frames(), plain.frames());
+    EXPECT_TRUE(contains(rig.terminal.alerts, "keys typed during the board job were dropped"));
+}
+
+TEST(SessionJob, EscEndingTheJobSaysWhichLogsItLeftIncomplete) {
+    const std::string told = "logs incomplete: p_pars_2.log is partial, p_parser.log was not written";
+    SessionRig rig;
+    rig.keys(job_then_exit);
+    rig.terminal.step(frames_taken(rig, 57), space);
+    rig.terminal.step([&] { return rig.terminal.showing("paused — Space continues"); }, esc);
+    ASSERT_EQ(rig.run(), 0);
+    EXPECT_TRUE(contains(rig.terminal.alerts, told));
+    EXPECT_TRUE(contains(rig.terminal.statuses, told));
+    // Headless, on the standard error.
+    SessionRig headless;
+    headless.options.headless = true;
+    headless.keys(job_then_exit + ",space@57,esc@57");
+    ASSERT_EQ(headless.run(), 0);
+    EXPECT_NE(headless.errors.str().find("plotter: command ended\nplotter: " + told + "\n"),
+              std::string::npos)
+        << headless.errors.str();
+}
+
+}  // namespace
+}  // namespace test
