@@ -688,7 +688,11 @@ TEST_F(VanishingDevice, GoesAndComesBackOnTheSamePath) {
     EXPECT_EQ(exclusive, 1);
     if (const std::string lock = lock_file_for(second.slave); !lock.empty()) {
         EXPECT_EQ(read_file(lock), pid_text(getpid()));
-        EXPECT_NE(access(lock_file_for(first.slave).c_str(), F_OK), 0);
+        // Our lock on the old number is given up. The number itself may
+        // already be another test's new pseudo-terminal, with its own lock.
+        if (const std::string old = lock_file_for(first.slave); access(old.c_str(), F_OK) == 0) {
+            EXPECT_NE(read_file(old), pid_text(getpid()));
+        }
     }
     send("AZ");
     EXPECT_EQ(read_some(second.master, 2), "AZ");
