@@ -133,6 +133,80 @@ TEST(HostMotion, ADeviceThatGoesIsHeldForAndItsFrameAnsweredOnce) {
     EXPECT_EQ(clock.now(), 0u);
 }
 
+// A device found gone by the look that follows a turn (the write or the
+// read that failed just then), not by a byte it refused: the wait gives the
+// turn a look at it first, which holds the run, instead of giving the frame
+// up or its answer for timed out. The transmitter is busy for two looks
+// after each byte.
+class GoesAtALookLine : public host::HostLine {
+public:
+    bool rx_ready() override { return !looks_gone(!answer_owed) && answer_owed; }
+    std::uint8_t rx() override {
+        answer_owed = false;
+        return 0x06;
+    }
+    bool tx_ready() override {
+        if (looks_gone(busy_looks > 0)) return false;
+        if (busy_looks == 0) return true;
+        --busy_looks;
+        return false;
+    }
+    void tx(std::uint8_t byte) override {
+        taken.push_back(byte);
+        busy_looks = 2;
+        if (taken.size() == 15 && answers) answer_owed = true;
+    }
+    std::string name() const override { return "goes at a look"; }
+    void close() override {}
+    bool gone() const override { return is_gone; }
+
+    // The device goes at the first look after a turn, while the program
+    // waits, once `goes_after` bytes are taken.
+    bool looks_gone(bool waiting) {
+        if (!is_gone && waiting && turn_just_ran && taken.size() == goes_after) is_gone = true;
+        turn_just_ran = false;
+        return is_gone;
+    }
+
+    std::size_t goes_after = 0;
+    bool answers = true;  // else the device takes the answer with it
+    std::vector<std::uint8_t> taken;
+    bool answer_owed = false;
+    int busy_looks = 0;
+    bool is_gone = false;
+    bool turn_just_ran = false;
+};
+
+TEST(HostMotion, ADeviceFoundGoneRightAfterATurnIsHeldFor) {
+    const plotter::EncodedFrame lift =
+        plotter::encode_frame(plotter::motion_frame(plotter::up_command, 10, plotter::speed));
+    for (const std::size_t goes_after : {std::size_t{1}, std::size_t{15}}) {
+        SCOPED_TRACE(goes_after == 15 ? "in the answer's wait" : "after the first byte");
+        pc::VirtualClock clock;
+        GoesAtALookLine line;
+        line.goes_after = goes_after;
+        line.answers = goes_after != 15;
+        Told status;
+        host::FrameFeed feed(status);
+        int holds = 0;
+        const host::HostTurn turn = [&] {
+            line.turn_just_ran = true;
+            if (!line.is_gone) return;
+            ++holds;
+            line.is_gone = false;
+            line.goes_after = 0;
+            // Back; an answer the device took with it is taken as received.
+            if (!line.answers) line.answer_owed = true;
+        };
+        host::send_host_motion(line, clock, &feed, lift, turn);
+        EXPECT_EQ(holds, 1);
+        EXPECT_EQ(line.taken, std::vector<std::uint8_t>(lift.begin(), lift.end()));
+        EXPECT_EQ(status.given_up, 0);
+        EXPECT_EQ(status.counts().bytes_received, 1u);
+        EXPECT_EQ(status.counts().timeouts, 0u);
+    }
+}
+
 // With no one to hold the run for it (the run ending), a device that goes
 // takes no more of the frame: the frame is given up there, not dropped a
 // byte at a time after the put time-out of each.
