@@ -8,11 +8,38 @@ JobJournal::JobJournal(JournalWriter* writer, pc::LinkObserver* next,
                        std::function<bool(JournalHead&)> fill_head)
     : writer_(writer), next_(next), fill_head_(std::move(fill_head)) {}
 
+void JobJournal::hear_line(HostLine& line) {
+    line_ = &line;
+    line.on_handed_on = [this](std::size_t count) { handed_on(count); };
+    line.on_held_lost = [this] { leaving_.clear(); };
+}
+
 void JobJournal::offered(std::uint8_t byte, bool sent) {
     ++bytes_;
     if (!frames_in_.offer(byte, sent)) return;
     ++frames_;
-    if (!writing()) return;
+    if (writing()) frame_taken();
+}
+
+void JobJournal::frame_taken() {
+    const std::size_t held = line_ ? line_->bytes_held() : 0;
+    last_taken_sent_ = held == 0 && leaving_.empty();
+    if (last_taken_sent_)
+        mark_sent();
+    else
+        leaving_.push_back(handed_on_ + held);
+}
+
+void JobJournal::handed_on(std::size_t count) {
+    handed_on_ += count;
+    while (!leaving_.empty() && leaving_.front() <= handed_on_) {
+        leaving_.pop_front();
+        last_taken_sent_ = leaving_.empty();
+        if (writing()) mark_sent();
+    }
+}
+
+void JobJournal::mark_sent() {
     writer_->mark(JournalMark::sent);
     last_sent_open_ = true;
 }
@@ -54,6 +81,7 @@ void JobJournal::pausing(std::uint32_t tick, bool paused) {
 void JobJournal::job(std::uint32_t tick, bool running) {
     in_job_ = running;
     last_sent_open_ = false;
+    leaving_.clear();
     if (running) {
         job_first_frame_ = frames_;
         total_written_ = false;
@@ -105,10 +133,14 @@ void JobJournal::command_ended() {
     pausing_ = false;
 }
 
-void JobJournal::frame_recalled() {
-    if (!last_sent_open_ || !writing()) return;
-    writer_->mark(JournalMark::recalled);
+// Recorded as sent when it had been handed on (the device went with it in
+// its own queue), it is taken back first.
+void JobJournal::frame_sent_again() {
+    if (!writing()) return;
+    if (last_taken_sent_) writer_->mark(JournalMark::recalled);
     last_sent_open_ = false;
+    leaving_.clear();
+    frame_taken();
 }
 
 void JobJournal::job_total(std::uint64_t frames) {

@@ -2,11 +2,15 @@
 // the host's observers of the link and hears only what the program itself
 // does (the host's own frames go past it), counts the program's bytes and
 // the job's frames, and writes a record as each job frame leaves whole and
-// as each is answered. It also keeps where the operator ended a command,
+// as each is answered. A frame has left whole once the line has handed its
+// last byte on to the device: a line that paces its bytes may still hold
+// the last few when the program has offered them all, and a process killed
+// then never sends them. It also keeps where the operator ended a command,
 // which the head of a later job needs.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +19,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "line/host_line.h"
 #include "pc/link_observer.h"
 #include "wire/frame_assembler.h"
 
@@ -42,9 +47,12 @@ public:
     // The host ends the running command here (CommandAborted follows): the
     // point is kept, and whatever the program was waiting for is over.
     void command_ended();
-    // The frame last recorded as whole had not left after all (a vanished
-    // device cut it off): it goes again.
-    void frame_recalled();
+    // The line the program's bytes go to; until one is given, each frame
+    // is taken to have left as its last byte is offered.
+    void hear_line(HostLine& line);
+    // The frame last offered whole had not left after all (a vanished
+    // device cut it off), and the host has given it to the line again.
+    void frame_sent_again();
     // The job's total, once the dry run knows it.
     void job_total(std::uint64_t frames);
     // On idle turns: a data sync that is due.
@@ -71,6 +79,11 @@ public:
 
 private:
     void offered(std::uint8_t byte, bool sent);
+    // The job frame whose last byte the line has just taken: recorded as
+    // sent once the line has handed on what it holds now.
+    void frame_taken();
+    void handed_on(std::size_t count);
+    void mark_sent();
     bool writing() const { return writer_ && in_job_ && !bringing_forward_; }
 
     JournalWriter* writer_;
@@ -85,6 +98,12 @@ private:
     bool waiting_ = false;
     bool pausing_ = false;
     bool last_sent_open_ = false;  // the last whole job frame has no answer yet
+    HostLine* line_ = nullptr;
+    std::uint64_t handed_on_ = 0;  // bytes the line has handed on since heard
+    // For each job frame taken whole and not yet handed on, the count
+    // handed_on_ reaches with its last byte.
+    std::deque<std::uint64_t> leaving_;
+    bool last_taken_sent_ = false;  // the last job frame taken whole is recorded as sent
     bool total_written_ = false;
     bool bringing_forward_ = false;
     std::vector<CommandEnd> ends_;

@@ -2,6 +2,8 @@
 // and ask whether it is still there.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "pc/serial_line.h"
@@ -17,6 +19,14 @@ public:
     virtual void close() = 0;
     // The device went away under the program (a USB adapter pulled).
     virtual bool gone() const { return false; }
+    // The bytes taken and not yet handed on to the device (the kernel): a
+    // line that paces its bytes to the wire holds each until its time comes.
+    // A byte handed on leaves even if the program dies; one held does not.
+    virtual std::size_t bytes_held() const { return 0; }
+    // Told how many held bytes went, each time some are handed on, oldest
+    // first; and told when a device that went took those it held with it.
+    std::function<void(std::size_t count)> on_handed_on;
+    std::function<void()> on_held_lost;
 };
 
 }  // namespace host

@@ -401,6 +401,7 @@ void SerialDevice::send_held() {
         queue_drained_ = out_count_ == 0;
     else if (out_count_ == 0)
         check_kernel_pace();
+    if (on_handed_on) on_handed_on(written);
 }
 
 // The wire is `us` behind the timing: the last byte taken and every byte
@@ -493,6 +494,7 @@ void SerialDevice::mark_gone() {
     if (!is_pty_) note_queue_drained();  // a device that hung up can no longer say
     presence_ = Presence::gone;
     departure_ = {out_count_, queue_drained_};
+    if (out_count_ > 0 && on_held_lost) on_held_lost();
     out_count_ = 0;
     refused_ = false;
     release();

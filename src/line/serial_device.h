@@ -71,6 +71,7 @@ public:
     std::uint64_t next_input_us() override;
     int poll_fd() const override { return fd_; }
     void send_held() override;
+    std::size_t bytes_held() const override { return out_count_; }
     void input_polled(bool readable) override;
     std::uint64_t settled_us() override;
 

@@ -10,12 +10,25 @@ namespace host {
 
 // The name goes with the frame's first byte; a frame that never began
 // leaves it to no other.
+void HostFrames::motion(const char* name, const plotter::EncodedFrame& frame) {
+    in_flight_.next_is_hosts(name);
+    send_host_motion(*line_.line, *line_.clock, &feed_, frame, on_turn);
+    in_flight_.next_is_hosts({});
+}
+
 void HostFrames::pen_up() {
-    in_flight_.next_is_hosts("pen-up frame");
-    send_host_motion(
-        *line_.line, *line_.clock, &feed_,
-        plotter::encode_frame(plotter::motion_frame(plotter::up_command, board::travel_lift, plotter::speed)),
-        on_turn);
+    motion("pen-up frame", plotter::encode_frame(plotter::motion_frame(plotter::up_command,
+                                                                       board::travel_lift, plotter::speed)));
+}
+
+void HostFrames::travel(std::uint8_t command, std::int16_t count) {
+    motion("travel frame",
+           plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)));
+}
+
+void HostFrames::start() {
+    in_flight_.next_is_hosts("start frame");
+    send_host_frame(*line_.line, *line_.clock, &feed_, plotter::encode_frame(plotter::start_frame), on_turn);
     in_flight_.next_is_hosts({});
 }
 

@@ -10,6 +10,7 @@
 // the program's next motion.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,11 @@ public:
 
     // The pen raised with the job's travel lift, its answer awaited.
     void pen_up();
+    // The controller started as the program starts it (a plotter switched
+    // on again since the job's frames went out).
+    void start();
+    // `count` steps of `command` with the pen up, its answer awaited.
+    void travel(std::uint8_t command, std::int16_t count);
     // The pen set free again, with the settle pause the program's free
     // frame has; the pause follows the frame as it finally went.
     void pen_down();
@@ -50,6 +56,9 @@ public:
     bool stop_owed() const { return stop_owed_; }
 
 private:
+    // A motion of the host's named `name` for the operator, its answer awaited.
+    void motion(const char* name, const plotter::EncodedFrame& frame);
+
     RunLine& line_;
     FrameFeed& feed_;
     FrameInFlight& in_flight_;

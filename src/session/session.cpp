@@ -302,11 +302,12 @@ void Session::set_up_machine() {
 }
 
 void Session::set_up_parts() {
-    context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this, frames_});
+    context_.emplace(
+        RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this, frames_});
     journal_.set_up(*context_, world_.terminal, [this] { draw_terminal(true); });
     if (line_.device) {
         device_.emplace(*context_, *line_.device, options_, world_.terminal, world_.signals, world_.time);
-        device_->on_frame_recalled = [this] { journal_.frame_recalled(); };
+        device_->on_frame_sent_again = [this] { journal_.frame_sent_again(); };
     }
     // The waits of the host's own frames are turns of the run, as the
     // program's are.

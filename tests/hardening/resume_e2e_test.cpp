@@ -208,15 +208,6 @@ class KilledJob : public ::testing::TestWithParam<KillCase> {};
 constexpr std::uint64_t kill_frame = 10;
 
 TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
-#ifdef __SANITIZE_ADDRESS__
-    // Open fault: the journal counts a frame as left whole once the program
-    // has offered its 15 bytes, while the line may still hold the last few
-    // until their time on the wire; a kill then takes a cut frame as
-    // answered. A sanitized build is slow enough to hit that window often.
-    if (GetParam().kill == Kill::inside_a_frame)
-        GTEST_SKIP()
-            << "a kill while the line still holds bytes of a frame the journal counts whole (open fault)";
-#endif
     const Uninterrupted& whole = uninterrupted();
     e2e::TempDir dir;
     write_board(dir);

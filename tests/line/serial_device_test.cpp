@@ -230,6 +230,8 @@ TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
     device->configure(s);
     clock.advance_us(100'000);
     clock.ahead = 10'000;
+    std::size_t handed_on = 0;
+    device->on_handed_on = [&](std::size_t count) { handed_on += count; };
     const std::string bytes = "AZ4(P";
     for (char c : bytes) {
         if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
@@ -238,7 +240,11 @@ TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
     }
     pollfd p{master, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 50), 0) << "written before their time or the machine's wait";
+    EXPECT_EQ(device->bytes_held(), bytes.size());
+    EXPECT_EQ(handed_on, 0u);
     device->send_held();
+    EXPECT_EQ(device->bytes_held(), 0u);
+    EXPECT_EQ(handed_on, bytes.size());
     std::string got;
     while (got.size() < bytes.size() && poll(&p, 1, 1000) == 1) {
         char buffer[16];
@@ -707,7 +713,7 @@ TEST_F(VanishingDevice, GoesAndComesBackOnTheSamePath) {
 
 // What the device knew of the bytes it was given when it went: a frame the
 // kernel took whole had left; a byte written into the hang-up, or held back
-// while the line was stopped, never did.
+// while the line was stopped, never did, and whoever hears the line is told.
 TEST_F(VanishingDevice, TellsWhetherEveryByteHadLeft) {
     struct Case {
         const char* name;
@@ -745,10 +751,13 @@ TEST_F(VanishingDevice, TellsWhetherEveryByteHadLeft) {
         first.pull_out();
         unlink(link.c_str());
         SetUp();
+        bool held_lost = false;
+        device->on_held_lost = [&] { held_lost = true; };
         c.act(*this);
         ASSERT_EQ(device->presence(), host::Presence::gone);
         EXPECT_EQ(device->departure().unsent, c.unsent);
         EXPECT_EQ(device->departure().all_left(), c.unsent == 0);
+        EXPECT_EQ(held_lost, c.unsent > 0);
     }
 }
 

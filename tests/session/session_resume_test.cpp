@@ -20,10 +20,11 @@ using frames::operator+;
 // takes it at its next turn.
 constexpr std::size_t signalled_after = 100;
 
-// Stops the run; the frames the plotter took of the job before the stop frame.
-std::size_t stopped_run(SessionRig& rig) {
+// Stops the run once the plotter has taken `after` frames; the frames it
+// took of the job before the stop frame.
+std::size_t stopped_run(SessionRig& rig, std::size_t after = signalled_after) {
     rig.keys(job_then_exit);
-    rig.terminal.step(frames_taken(rig, signalled_after), {}, [&] { rig.signals.pending = SIGTERM; });
+    rig.terminal.step(frames_taken(rig, after), {}, [&] { rig.signals.pending = SIGTERM; });
     EXPECT_EQ(rig.run(), 128 + SIGTERM);
     const std::vector<std::string> sent = rig.plotter.frames();
     EXPECT_EQ(sent.back(), "stop");
@@ -54,6 +55,35 @@ TEST(SessionResume, WithResumeTheJobGoesOnFromTheFrameItReached) {
     expect_the_rest(again, plain, reached);
     EXPECT_EQ(again.host_notes().at(0), "resuming the job on demo.pdf at frame " + std::to_string(reached) +
                                             " (journal " + first.options.journal + ")");
+}
+
+// The resumed run's first frame is the host's pen-up (the pen was on the
+// paper at the stop); the device goes in the middle of it and is back a
+// second later. The hold takes it as in the job: the frame goes again whole
+// and the job goes on, nothing lost or sent twice.
+TEST(SessionResume, ADeviceThatGoesDuringTheFramesInDoubtIsHeldFor) {
+    const PlotterRecord plain = uninterrupted(job_then_exit);
+    // Stopped once the frame after a free frame has gone: the pen is down.
+    const std::vector<std::string> plain_frames = plain.frames();
+    std::size_t free_at = signalled_after;
+    while (plain_frames.at(free_at) != "free") ++free_at;
+    SessionRig first;
+    const std::size_t reached = stopped_run(first, free_at + 2);
+    SessionRig again;
+    again.options.journal = first.options.journal;
+    again.options.resume = true;
+    again.options.on_reconnect = host::OnReconnect::go_on;
+    again.keys(then_exit);
+    again.set_up_device = [](FakeDevice& device) { device.go_away_at(1, 7); };
+    ASSERT_EQ(again.run(), 0) << again.errors.str();
+    std::vector<std::string> sent = again.plotter.frames();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "bad 41 5A 36 0A 50 00") << "the pen-up frame, cut off";
+    sent.erase(sent.begin());
+    const std::vector<std::string> rest = plain.frames(1 + reached, plain.taken.size());
+    EXPECT_EQ(sent, (Words{"up 10", "free"} + rest));
+    EXPECT_NE(again.trace().find("held: the host's pen-up frame (carriage_up 10"), std::string::npos)
+        << again.trace();
 }
 
 TEST(SessionResume, AtTheOfferSpaceResumesAndEscStartsAsUsual) {

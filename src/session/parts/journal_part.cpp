@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "board/steps.h"
 #include "journal/journal_path.h"
-#include "line/stop_frame.h"
 #include "plotter/link.h"
 #include "process/monotonic_time.h"
 #include "process/timing.h"
@@ -146,6 +144,7 @@ void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::funct
     run_ = &run;
     terminal_ = &terminal;
     draw_ = std::move(draw);
+    if (job_journal_) job_journal_->hear_line(*run.line.line);
 }
 
 void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
@@ -200,38 +199,33 @@ ResumeChoice JournalPart::ask() {
 
 // As after a pause: the pen raised with the job's own lift and put back
 // with the free frame and its settle; from the origin, the controller is
-// started as the program starts it and the pen travels raised.
+// started as the program starts it and the pen travels raised. They are the
+// host's frames of a running job: a device that goes in the middle of one
+// holds the run as in the job, and Esc then ends the job.
 void JournalPart::settle(const DoubtPlan& plan) {
-    HeldClock& clock = *run_->line.clock;
-    HostLine& line = *run_->line.line;
     Report& report = run_->report;
+    HostFrames& frames = run_->frames;
     report.trace(resumed_text());
     report.headless(resumed_text());
-    auto motion = [&](std::uint8_t command, std::int16_t count) {
-        send_host_motion(
-            line, clock, &run_->feed,
-            plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)),
-            [this] { run_->control.stop_if_signalled(); });
-    };
+    if (run_->state == RunState::menu && job_journal_->job_running()) run_->state = RunState::command;
     auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
         if (!steps || *steps == 0) return;
-        motion(*steps > 0 ? ahead : back, static_cast<std::int16_t>(*steps > 0 ? *steps : -*steps));
+        frames.travel(*steps > 0 ? ahead : back, static_cast<std::int16_t>(*steps > 0 ? *steps : -*steps));
     };
     if (plan.start_frame) {
         report.trace("host: the start frame, for a plotter switched on again");
-        send_host_frame(line, clock, &run_->feed, plotter::encode_frame(plotter::start_frame));
+        frames.start();
     }
     if (plan.lift) {
         report.trace("host: pen up before the job goes on");
-        motion(plotter::up_command, board::travel_lift);
+        frames.pen_up();
     }
     if (plan.travel_x || plan.travel_y) report.trace("host: from the job's origin to where the job goes on");
     travel(plan.travel_x, plotter::right_command, plotter::left_command);
     travel(plan.travel_y, plotter::forward_command, plotter::back_command);
     if (plan.put_back) {
         report.trace("host: pen down where the job goes on");
-        send_host_frame(line, clock, &run_->feed, plotter::encode_frame(plotter::free_frame));
-        host_pause(clock, &run_->feed, plotter::free_pause_ms);
+        frames.pen_down();
     }
     report.flush_trace();
 }

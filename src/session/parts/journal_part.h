@@ -62,9 +62,10 @@ public:
     // `dry_run`, if any, tells the job's total.
     JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run);
 
-    // The run's pieces, once the session has them: the line and the feed for
-    // the host's frames of a resume, the report, and the terminal and its
-    // drawing for the offer.
+    // The run's pieces, once the session has them: the line (whose handing
+    // on of bytes tells the journal when a frame has left), the host's
+    // frames of a resume, the report, and the terminal and its drawing for
+    // the offer.
     void set_up(RunContext& run, OperatorTerminal& terminal, std::function<void()> draw);
 
     // A data sync that is due, and the job's total once the dry run knows it.
@@ -106,7 +107,7 @@ public:
     // The host ends the running command (not SessionPart::command_ended,
     // which hears of every command's end).
     void command_cut_short() { job_journal_->command_ended(); }
-    void frame_recalled() { job_journal_->frame_recalled(); }
+    void frame_sent_again() { job_journal_->frame_sent_again(); }
     void run_ends() { job_journal_->run_ends(); }
 
 private:
