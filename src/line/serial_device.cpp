@@ -348,15 +348,22 @@ bool SerialDevice::input_quiet() const { return quiet_ && monotonic_us() - quiet
 
 // --- sending ------------------------------------------------------------------
 
+// Once it has said so, the holding register stays empty until a byte is
+// written, as a UART's does: the program reads the status and then writes,
+// and held bytes written late in between (a busy machine) must not fill it
+// under the program's hands, which would lose the byte it writes.
 bool SerialDevice::tx_ready() {
     if (fd_ < 0) return false;
+    if (ready_) return true;
     send_due();
-    return fd_ >= 0 && !refused_ && wire_.can_take(clock_.now_us());
+    ready_ = fd_ >= 0 && !refused_ && wire_.can_take(clock_.now_us());
+    return ready_;
 }
 
 void SerialDevice::tx(std::uint8_t byte) {
+    ready_ = false;
     if (fd_ >= 0 && out_count_ == sizeof out_) send_held();
-    if (fd_ < 0 || refused_) return;  // the holding register is full: the byte is lost
+    if (fd_ < 0 || out_count_ == sizeof out_) return;  // no room at all: the byte is lost
     const std::uint64_t now = clock_.now_us();
     const std::uint64_t start = wire_.take(now);
     if (out_count_ == 0) out_due_us_ = start;
@@ -521,6 +528,7 @@ void SerialDevice::close() {
 // Lets go of the device as it was found: no exclusive flag, its own
 // settings. The lock file stays until close(), the device away or not.
 void SerialDevice::release() {
+    ready_ = false;
     if (fd_ >= 0) {
         disarm_crash_restore(fd_);
         give_back(fd_, found_);

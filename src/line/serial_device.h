@@ -56,15 +56,17 @@ public:
     std::uint8_t rx() override;
     // Ready once the byte before the last one has left: as the UART's
     // holding register, which takes a byte while the one before it is still
-    // shifted out. Left means the wire time at the line's rate has passed;
-    // a device that counts our bytes in its queue (not a pseudo-terminal)
-    // moves that time back when it is behind.
+    // shifted out, and once ready stays so until a byte is written. Left
+    // means the wire time at the line's rate has passed; a device that
+    // counts our bytes in its queue (not a pseudo-terminal) moves that time
+    // back when it is behind. Not ready while the kernel refuses the held
+    // bytes.
     bool tx_ready() override;
     // Writes the byte at once when its time on the wire has come (an idle
     // line), else holds it until that time or send_held(), so that the
     // bytes the program hands over while the machine's time runs ahead go
-    // to the kernel in one write. A byte given while the kernel refuses the
-    // held ones is lost, as one written to a full holding register.
+    // to the kernel in one write. A byte given with the hold full is lost,
+    // as one written to a full holding register.
     void tx(std::uint8_t byte) override;
     std::uint64_t next_event_us() override;
     // Input is told by the descriptor alone.
@@ -121,6 +123,7 @@ private:
     std::size_t out_count_ = 0;
     std::uint64_t out_due_us_ = 0;  // when the first of them starts on the wire
     bool refused_ = false;
+    bool ready_ = false;  // tx_ready() said so, and no byte has been written since
     std::uint8_t buffer_[64] = {};
     std::size_t head_ = 0;
     std::size_t count_ = 0;

@@ -214,7 +214,7 @@ TEST_F(HeldDevice, ADeviceThatGoesDuringAPauseShowsAtOnce) {
         return e2e::decodings(e2e::trace_lines(dir.read("trace.txt"))).size() ==
                    e2e::decodings(e2e::trace_lines(ref_trace)).size() - 1 &&
                pane.tmux().capture().find("  idle") != std::string::npos;
-    })) << pane.tmux().capture();
+    })) << pane.tmux().capture() << dir.read("trace.txt");
     pane.tmux().keys({"Down", "Enter"});
     EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
     e2e::stop_and_compare(plotter_sim, e2e::frame_texts(e2e::trace_lines(ref_trace)), ref_svg);

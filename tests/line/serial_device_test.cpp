@@ -258,6 +258,54 @@ TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
     close(master);
 }
 
+// The program reads the status, then writes. Held bytes that go out late
+// in between (the machine was busy) move the wire's timing on, but the
+// holding register that said it was empty stays so: the byte written next
+// is taken, not lost.
+TEST(SerialDevice, AReadyTransmitterTakesTheNextByteHowEverLateTheHeldOnesGo) {
+    std::string slave;
+    const int master = open_master(slave);
+    ASSERT_GE(master, 0);
+    AheadClock clock;
+    std::string error;
+    auto device = host::SerialDevice::open(slave, clock, error);
+    ASSERT_TRUE(device) << error;
+    pc::LineSettings s;
+    s.baud = 9600;
+    s.data_bits = 8;
+    device->configure(s);
+    clock.advance_us(100'000);
+    clock.ahead = 10'000;
+    const std::string bytes = "AZ4";
+    for (char c : bytes.substr(0, 2)) {
+        if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
+        ASSERT_TRUE(device->tx_ready());
+        device->tx(static_cast<std::uint8_t>(c));
+    }
+    if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
+    ASSERT_TRUE(device->tx_ready());
+    ASSERT_GT(device->bytes_held(), 0u);
+    // The machine stalls 20 ms before the write; the held bytes go late.
+    clock.ahead = 0;
+    clock.advance_us(20'000);
+    device->next_event_us();
+    EXPECT_EQ(device->bytes_held(), 0u);
+    ASSERT_TRUE(device->tx_ready());
+    device->tx(static_cast<std::uint8_t>(bytes[2]));
+    device->send_held();
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    while (got.size() < bytes.size() && poll(&p, 1, 1000) == 1) {
+        char buffer[16];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, bytes);
+    device.reset();
+    close(master);
+}
+
 // What open() says for a path that cannot be the plotter's line; nothing is
 // opened or written there.
 struct Refusal {
