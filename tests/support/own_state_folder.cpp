@@ -2,8 +2,11 @@
 // journals), in process or of the programs it starts, in a folder of its
 // own, never in the user's: tests that run side by side, on devices whose
 // names come round again (a pseudo-terminal's number, a fake device's
-// path), never see one another's journals. Made when the test starts and
-// removed at its end; linked into every test binary as an object of its own.
+// path), never see one another's journals. Made when the test process
+// starts, emptied before each test (a binary run whole runs its tests one
+// after another in one process) and removed at its end; linked into every
+// test binary as an object of its own.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -29,10 +32,26 @@ public:
     OwnStateFolder(const OwnStateFolder&) = delete;
     OwnStateFolder& operator=(const OwnStateFolder&) = delete;
 
+    void empty() const {
+        std::error_code ec;
+        if (path_.empty()) return;
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+
 private:
     std::filesystem::path path_;
 };
 
 const OwnStateFolder own_state_folder;
+
+class EmptiedBeforeEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { own_state_folder.empty(); }
+};
+
+const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EmptiedBeforeEachTest);
+    return true;
+}();
 
 }  // namespace
