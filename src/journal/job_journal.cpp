@@ -1,6 +1,7 @@
 #include "journal/job_journal.h"
 
 #include "plotter/link.h"
+#include "wire/frame.h"
 
 namespace host {
 
@@ -21,8 +22,8 @@ void JobJournal::offered(std::uint8_t byte, bool sent) {
     if (writing()) frame_taken();
 }
 
-void JobJournal::frame_taken() {
-    const std::size_t held = line_ ? line_->bytes_held() : 0;
+void JobJournal::frame_taken(std::size_t still_to_take) {
+    const std::size_t held = (line_ ? line_->bytes_held() : 0) + still_to_take;
     last_taken_sent_ = held == 0 && leaving_.empty();
     if (last_taken_sent_)
         mark_sent();
@@ -134,13 +135,14 @@ void JobJournal::command_ended() {
 }
 
 // Recorded as sent when it had been handed on (the device went with it in
-// its own queue), it is taken back first.
-void JobJournal::frame_sent_again() {
+// its own queue), it is taken back at once: a process killed before it has
+// left again sends it again. Its bytes follow what the line holds now.
+void JobJournal::frame_goes_again() {
     if (!writing()) return;
     if (last_taken_sent_) writer_->mark(JournalMark::recalled);
     last_sent_open_ = false;
     leaving_.clear();
-    frame_taken();
+    frame_taken(wire::frame_size);
 }
 
 void JobJournal::job_total(std::uint64_t frames) {

@@ -51,8 +51,9 @@ public:
     // is taken to have left as its last byte is offered.
     void hear_line(HostLine& line);
     // The frame last offered whole had not left after all (a vanished
-    // device cut it off), and the host has given it to the line again.
-    void frame_sent_again();
+    // device cut it off): the host is about to give it to the line again,
+    // whole.
+    void frame_goes_again();
     // The job's total, once the dry run knows it.
     void job_total(std::uint64_t frames);
     // On idle turns: a data sync that is due.
@@ -79,9 +80,10 @@ public:
 
 private:
     void offered(std::uint8_t byte, bool sent);
-    // The job frame whose last byte the line has just taken: recorded as
-    // sent once the line has handed on what it holds now.
-    void frame_taken();
+    // The job frame whose last byte the line has just taken (or takes once
+    // `still_to_take` more are given to it): recorded as sent once the line
+    // has handed on what it holds by then.
+    void frame_taken(std::size_t still_to_take = 0);
     void handed_on(std::size_t count);
     void mark_sent();
     bool writing() const { return writer_ && in_job_ && !bringing_forward_; }

@@ -307,7 +307,7 @@ void Session::set_up_parts() {
     journal_.set_up(*context_, world_.terminal, [this] { draw_terminal(true); });
     if (line_.device) {
         device_.emplace(*context_, *line_.device, options_, world_.terminal, world_.signals, world_.time);
-        device_->on_frame_sent_again = [this] { journal_.frame_sent_again(); };
+        device_->on_frame_goes_again = [this] { journal_.frame_goes_again(); };
     }
     // The waits of the host's own frames are turns of the run, as the
     // program's are.

@@ -62,8 +62,8 @@ protected:
     }
     // The host gives the line the frame again, whole.
     void send_again(const plotter::EncodedFrame& frame) {
+        journal.frame_goes_again();
         line.held += frame.size();
-        journal.frame_sent_again();
     }
     host::JournalTally tally() const { return host::read_journal(path).tally; }
 

@@ -110,13 +110,12 @@ void DeviceHold::go_on() {
     switch (lost_.recovery) {
         case Recovery::resend:
             report.trace("host: sent again " + hex_bytes(lost_.resend));
+            if (lost_.resend.size() == wire::frame_size && !lost_.hosts && on_frame_goes_again)
+                on_frame_goes_again();
             // A device that goes again meanwhile holds the run again at the
             // program's next step, with the same frame in doubt.
             for (std::size_t i = 0; i < lost_.resend.size() && !device_.gone(); ++i)
                 send_host_bytes(device_, *run_.line.clock, nullptr, std::span(lost_.resend).subspan(i, 1));
-            if (lost_.resend.size() == wire::frame_size && !lost_.hosts && !device_.gone() &&
-                on_frame_sent_again)
-                on_frame_sent_again();
             break;
         case Recovery::take_answer:
             device_.take_as_received(taken_answer);

@@ -39,10 +39,10 @@ public:
           time_(time) {}
 
     void before_turn() override;
-    // Told when a frame of the program's that had been offered whole has
-    // gone to the line again: it had not left after all (the job's journal
-    // takes it back and waits for it to leave).
-    std::function<void()> on_frame_sent_again;
+    // Told when a frame of the program's that had been offered whole is
+    // about to go to the line again: it had not left after all (the job's
+    // journal takes it back and waits for it to leave).
+    std::function<void()> on_frame_goes_again;
     void command_ended() override { menu_turn(); }
     void menu_turn() override;
     int wait_ms() override;

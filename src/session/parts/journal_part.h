@@ -107,7 +107,7 @@ public:
     // The host ends the running command (not SessionPart::command_ended,
     // which hears of every command's end).
     void command_cut_short() { job_journal_->command_ended(); }
-    void frame_sent_again() { job_journal_->frame_sent_again(); }
+    void frame_goes_again() { job_journal_->frame_goes_again(); }
     void run_ends() { job_journal_->run_ends(); }
 
 private:
