@@ -1,11 +1,11 @@
 #include "journal/journal_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "journal/read_file.h"
 
 namespace host {
 
@@ -40,30 +40,13 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& error,
         error = "far too large for a journal";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    const auto take = [&](const char* chunk, std::size_t n) {
+        bytes.append(chunk, n);
+        if (bytes.size() <= journal_most_bytes) return true;
+        error = "far too large for a journal";
         return false;
-    }
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-        if (bytes.size() > journal_most_bytes) {
-            error = "far too large for a journal";
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
+    };
+    return read_file(path, take, error);
 }
 
 void count(JournalTally& t, const DecodedRecord& r) {

@@ -113,4 +113,17 @@ inline const char* const four_pads = R"({COMPONENT SMALL.PCB
 }
 )";
 
+// The same four pads and one wire of three points: the pen is down on the
+// paper for part of the job.
+inline const std::string four_pads_and_a_wire = std::string(four_pads) + R"(}
+{ANNOTATE
+}
+{NET_DEF
+{N A
+[Ly "SOLDER"]
+{W 100 300 400 300 400 500}
+}
+}
+)";
+
 }  // namespace e2e

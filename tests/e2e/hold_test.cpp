@@ -18,16 +18,7 @@ using e2e::lines_of;
 
 // Four pads and one wire of three points near the origin: a job of a few
 // seconds, with the pen down on the paper for part of it.
-const std::string small_board = std::string(e2e::four_pads) + R"(}
-{ANNOTATE
-}
-{NET_DEF
-{N A
-[Ly "SOLDER"]
-{W 100 300 400 300 400 500}
-}
-}
-)";
+const std::string& small_board = e2e::four_pads_and_a_wire;
 
 // From the menu's first entry to "test".
 const std::vector<std::string> to_test(10, "Down");

@@ -21,16 +21,7 @@ namespace {
 // Four pads and one wire near the origin. Frame 6 sets the pen down for the
 // first pad, frames 7 to 11 draw it: a pause asked at frame 8 raises the
 // pen with the host's frame 9 and puts it back with frame 10.
-const std::string small_board = std::string(e2e::four_pads) + R"(}
-{ANNOTATE
-}
-{NET_DEF
-{N A
-[Ly "SOLDER"]
-{W 100 300 400 300 400 500}
-}
-}
-)";
+const std::string& small_board = e2e::four_pads_and_a_wire;
 const std::string to_test = "down,down,down,down,down,down,down,down,down,down,enter";
 const std::string paused_job = to_test + ",space@8,space@8,down,enter";
 constexpr double step_rate = 400;  // plotter-sim's: a 40-step motion takes 100 ms
@@ -214,7 +205,8 @@ TEST_F(HeldDevice, ADeviceThatGoesDuringAPauseShowsAtOnce) {
         return e2e::decodings(e2e::trace_lines(dir.read("trace.txt"))).size() ==
                    e2e::decodings(e2e::trace_lines(ref_trace)).size() - 1 &&
                pane.tmux().capture().find("  idle") != std::string::npos;
-    })) << pane.tmux().capture() << dir.read("trace.txt");
+    })) << pane.tmux().capture()
+        << dir.read("trace.txt");
     pane.tmux().keys({"Down", "Enter"});
     EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();
     e2e::stop_and_compare(plotter_sim, e2e::frame_texts(e2e::trace_lines(ref_trace)), ref_svg);

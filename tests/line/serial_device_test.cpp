@@ -36,6 +36,12 @@ int open_master(std::string& slave) {
     return master;
 }
 
+// A virtual clock whose reading has run ahead of the time outside.
+struct AheadClock : pc::VirtualClock {
+    std::uint64_t ahead = 0;
+    std::uint64_t ahead_us() override { return ahead; }
+};
+
 class SerialDeviceOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,7 +83,7 @@ protected:
 
     int master = -1;
     std::string path;
-    pc::VirtualClock clock;
+    AheadClock clock;  // not ahead unless a test says so
     std::unique_ptr<host::SerialDevice> device;
     int gone_calls = 0;
 };
@@ -206,38 +212,39 @@ TEST_F(SerialDeviceOnPty, AQuietLineIsReadWhenAPollSaysSo) {
     EXPECT_EQ(gone_calls, 1);
 }
 
-// A virtual clock whose reading has run ahead of the time outside.
-struct AheadClock : pc::VirtualClock {
-    std::uint64_t ahead = 0;
-    std::uint64_t ahead_us() override { return ahead; }
+// At 9600 baud, with the machine's time 10 ms ahead of the wire.
+class SerialDeviceRunningAhead : public SerialDeviceOnPty {
+protected:
+    void SetUp() override {
+        SerialDeviceOnPty::SetUp();
+        pc::LineSettings s;
+        s.baud = 9600;
+        s.data_bits = 8;
+        device->configure(s);
+        clock.advance_us(100'000);
+        clock.ahead = 10'000;
+    }
+    // The program's next byte, once the transmitter takes it (the machine
+    // running ahead to then).
+    void send(char c) {
+        wait_for_transmitter();
+        device->tx(static_cast<std::uint8_t>(c));
+    }
+    void wait_for_transmitter() {
+        if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
+        ASSERT_TRUE(device->tx_ready());
+    }
 };
 
 // While the machine's time runs ahead of the wire, the bytes the program
 // hands over wait for their time on the wire, or for the machine to wait,
 // and then go together; written before their time, they leave the timing
 // as it was.
-TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
-    std::string slave;
-    const int master = open_master(slave);
-    ASSERT_GE(master, 0);
-    AheadClock clock;
-    std::string error;
-    auto device = host::SerialDevice::open(slave, clock, error);
-    ASSERT_TRUE(device) << error;
-    pc::LineSettings s;
-    s.baud = 9600;
-    s.data_bits = 8;
-    device->configure(s);
-    clock.advance_us(100'000);
-    clock.ahead = 10'000;
+TEST_F(SerialDeviceRunningAhead, HoldsBytesWhileTheMachineRunsAhead) {
     std::size_t handed_on = 0;
     device->on_handed_on = [&](std::size_t count) { handed_on += count; };
     const std::string bytes = "AZ4(P";
-    for (char c : bytes) {
-        if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
-        ASSERT_TRUE(device->tx_ready());
-        device->tx(static_cast<std::uint8_t>(c));
-    }
+    for (char c : bytes) send(c);
     pollfd p{master, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 50), 0) << "written before their time or the machine's wait";
     EXPECT_EQ(device->bytes_held(), bytes.size());
@@ -245,45 +252,19 @@ TEST(SerialDevice, HoldsBytesWhileTheMachineRunsAhead) {
     device->send_held();
     EXPECT_EQ(device->bytes_held(), 0u);
     EXPECT_EQ(handed_on, bytes.size());
-    std::string got;
-    while (got.size() < bytes.size() && poll(&p, 1, 1000) == 1) {
-        char buffer[16];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(peer_reads(bytes.size()), bytes);
     EXPECT_EQ(device->settled_us(), clock.now());  // the last byte was taken now, and in time
-    device.reset();
-    close(master);
 }
 
 // The program reads the status, then writes. Held bytes that go out late
 // in between (the machine was busy) move the wire's timing on, but the
 // holding register that said it was empty stays so: the byte written next
 // is taken, not lost.
-TEST(SerialDevice, AReadyTransmitterTakesTheNextByteHowEverLateTheHeldOnesGo) {
-    std::string slave;
-    const int master = open_master(slave);
-    ASSERT_GE(master, 0);
-    AheadClock clock;
-    std::string error;
-    auto device = host::SerialDevice::open(slave, clock, error);
-    ASSERT_TRUE(device) << error;
-    pc::LineSettings s;
-    s.baud = 9600;
-    s.data_bits = 8;
-    device->configure(s);
-    clock.advance_us(100'000);
-    clock.ahead = 10'000;
+TEST_F(SerialDeviceRunningAhead, AReadyTransmitterTakesTheNextByteHowEverLateTheHeldOnesGo) {
     const std::string bytes = "AZ4";
-    for (char c : bytes.substr(0, 2)) {
-        if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
-        ASSERT_TRUE(device->tx_ready());
-        device->tx(static_cast<std::uint8_t>(c));
-    }
-    if (!device->tx_ready()) clock.run_ahead_to(device->next_event_us());
-    ASSERT_TRUE(device->tx_ready());
+    send(bytes[0]);
+    send(bytes[1]);
+    wait_for_transmitter();
     ASSERT_GT(device->bytes_held(), 0u);
     // The machine stalls 20 ms before the write; the held bytes go late.
     clock.ahead = 0;
@@ -293,17 +274,7 @@ TEST(SerialDevice, AReadyTransmitterTakesTheNextByteHowEverLateTheHeldOnesGo) {
     ASSERT_TRUE(device->tx_ready());
     device->tx(static_cast<std::uint8_t>(bytes[2]));
     device->send_held();
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    while (got.size() < bytes.size() && poll(&p, 1, 1000) == 1) {
-        char buffer[16];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    EXPECT_EQ(got, bytes);
-    device.reset();
-    close(master);
+    EXPECT_EQ(peer_reads(bytes.size()), bytes);
 }
 
 // What open() says for a path that cannot be the plotter's line; nothing is

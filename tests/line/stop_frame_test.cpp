@@ -91,6 +91,10 @@ public:
     bool is_gone = false;
 };
 
+// A host's pen-up frame.
+const plotter::EncodedFrame lift =
+    plotter::encode_frame(plotter::motion_frame(plotter::up_command, 10, plotter::speed));
+
 // Counts what the host's sender tells its observer.
 struct Told : host::LinkStatus {
     void frame_given_up(std::uint32_t tick) override {
@@ -111,14 +115,12 @@ TEST(HostMotion, ADeviceThatGoesIsHeldForAndItsFrameAnsweredOnce) {
     line.goes_after = 7;
     Told status;
     host::FrameFeed feed(status);
-    const plotter::EncodedFrame lift =
-        plotter::encode_frame(plotter::motion_frame(plotter::up_command, 10, plotter::speed));
     int holds = 0;
     const host::HostTurn turn = [&] {
         if (!line.is_gone) return;
         ++holds;
         line.is_gone = false;
-        line.goes_after = 0;  // for good this time
+        line.goes_after = 0;                                           // for good this time
         line.taken.erase(line.taken.begin(), line.taken.begin() + 7);  // the new device has none of it
         for (std::size_t i = 0; i < 7; ++i) line.tx(lift[i]);
     };
@@ -178,8 +180,6 @@ public:
 };
 
 TEST(HostMotion, ADeviceFoundGoneRightAfterATurnIsHeldFor) {
-    const plotter::EncodedFrame lift =
-        plotter::encode_frame(plotter::motion_frame(plotter::up_command, 10, plotter::speed));
     for (const std::size_t goes_after : {std::size_t{1}, std::size_t{15}}) {
         SCOPED_TRACE(goes_after == 15 ? "in the answer's wait" : "after the first byte");
         pc::VirtualClock clock;
