@@ -341,7 +341,7 @@ void Session::set_up_parts() {
     }
     if (line_.sim) {
         drawing_.emplace(options_.svg, *line_.sim, picture_ ? &*picture_ : nullptr, status_, report_,
-                         world_.time);
+                         world_.time, world_.signals);
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);

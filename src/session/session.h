@@ -130,7 +130,7 @@ private:
     JournalPart journal_;  // called first of the parts: it keeps the run's keys and frames
     RunState state_ = RunState::menu;
     RunLine line_;
-    RunFiles files_;
+    RunFiles files_{world_.signals};
     LinkPipeline observers_;  // told of the link after the status
     LinkStatus status_{&observers_};
     FrameFeed feed_{status_};  // the head of the link's observers: the program's frames assembled
