@@ -27,6 +27,7 @@
 
 #include "e2e_support.h"
 #include "frames.h"
+#include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "plotter_pane.h"
 #include "sim/controller.h"
@@ -295,6 +296,22 @@ void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const st
     plotter.free_line();
 }
 
+// The journal with one bit of the byte at `at` flipped.
+std::string spoilt(std::string bytes, std::size_t at) {
+    bytes.at(at) = static_cast<char>(bytes[at] ^ 0x04);
+    return bytes;
+}
+
+// The journal as a later boot of the machine finds it: its head says that
+// another boot wrote it (what a power cut, a crash of the system or a
+// reboot leaves).
+std::string of_another_boot(const std::string& bytes) {
+    host::DecodedStart start = host::decode_journal_start(bytes);
+    EXPECT_EQ(start.fault, host::DecodedStart::Fault::none);
+    start.head.boot = "another boot";
+    return host::encode_journal_start(start.head) + bytes.substr(start.length);
+}
+
 // A journal that cannot resume its job here: one line that says what and
 // why, exit status 2, nothing sent, the journal as it was.
 TEST(Resume, RefusalsSayWhyAndSendNothing) {
@@ -318,8 +335,15 @@ TEST(Resume, RefusalsSayWhyAndSendNothing) {
              ": its contents differ ("},
         {"a damaged head", good.substr(0, 30) + "\x7f" + good.substr(31), e2e::four_pads, plotter.path,
          "plotter: the head of journal " + journal + " is damaged: it cannot say what the job was\n"},
-        {"another version", "plotter job journal 2\n" + good.substr(22), e2e::four_pads, plotter.path,
-         "plotter: journal " + journal + " is of version 2; this program reads version 1\n"},
+        {"another version", "plotter job journal 1\n" + good.substr(22), e2e::four_pads, plotter.path,
+         "plotter: journal " + journal + " is of version 1; this program reads version 2\n"},
+        {"a record spoilt", spoilt(good, good.size() - 2 * host::journal_record_bytes), e2e::four_pads,
+         plotter.path,
+         "plotter: journal " + journal + " is damaged at byte " +
+             std::to_string(good.size() - 2 * host::journal_record_bytes) + " (record "},
+        {"a torn tail in the boot that wrote it", good + "A", e2e::four_pads, plotter.path,
+         "plotter: journal " + journal + " is damaged at byte " + std::to_string(good.size()) +
+             ": it ends inside a record"},
         {"another device", good, e2e::four_pads, other.path,
          "plotter: journal " + journal + " is of a job on " + plotter.path + ", not on " + other.path + "\n"},
     };
@@ -336,9 +360,10 @@ TEST(Resume, RefusalsSayWhyAndSendNothing) {
     }
 }
 
-// What a power cut leaves, a record torn in two, is no refusal: the job
-// goes on from the last whole record, and the run says so. Without
-// --resume, a headless run says what there is to resume and starts as usual.
+// What a power cut leaves, a record torn in two and found in a later
+// boot, is no refusal: the job goes on from the last whole record, and the
+// run says so. Without --resume, a headless run says what there is to
+// resume and starts as usual.
 TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     const Uninterrupted& whole = uninterrupted();
     e2e::TempDir dir;
@@ -347,7 +372,7 @@ TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     PtyPlotter plotter;
     kill_in_a_reply_wait(dir, plotter, journal);
     plotter.drain();
-    dir.write("job.journal", dir.read("job.journal") + "A");
+    dir.write("job.journal", of_another_boot(dir.read("job.journal")) + "A");
 
     const e2e::Finished told =
         e2e::run(plotter_args(dir, plotter.path, {"--journal", journal, "--keys", "esc"}), dir.path());
