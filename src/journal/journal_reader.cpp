@@ -88,6 +88,8 @@ JournalFile read_journal(const std::string& path) {
         if (missing) return {};
         return refused("cannot read journal " + path + ": " + error);
     }
+    // What a run that held the journal and never began a job leaves.
+    if (bytes.empty()) return {};
     const DecodedStart start = decode_journal_start(bytes);
     using Fault = DecodedStart::Fault;
     switch (start.fault) {

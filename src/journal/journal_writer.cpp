@@ -149,11 +149,15 @@ void JournalWriter::sync(std::uint64_t now) {
 // long passed: it is removed, and nothing more is written.
 void JournalWriter::fail(const std::string& what, int error) {
     const bool had_file = fd_ >= 0;  // a plain file, opened and checked
+    // A journal that cannot be removed is emptied (an empty journal is no
+    // journal); one that can be neither is refused at the next start, which
+    // cannot open it to write.
+    if (had_file && !failed_ && ::unlink(path_.c_str()) != 0 && ::ftruncate(fd_, 0) != 0) {
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (failed_) return;
     failed_ = true;
-    if (had_file) ::unlink(path_.c_str());
     std::string text = "job journal: " + what + " " + path_;
     if (error != 0) text += ": " + std::string(std::strerror(error));
     tell_(text + "; the job goes on, but cannot be resumed after the program ends");
