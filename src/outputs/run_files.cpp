@@ -6,6 +6,7 @@
 #include "files/stream_file.h"
 #include "outputs/screen_dump.h"
 #include "process/signals.h"
+#include "process/timing.h"
 #include "sim/svg.h"
 
 namespace host {
@@ -19,7 +20,7 @@ std::string cannot_write(const std::string& what, const std::string& path, const
 // An output whose reader has stopped taking it waits no longer once a stop
 // signal has come: the run ends however its readers are.
 files::Patience run_patience(ProcessSignals& signals) {
-    return {[&signals] { return signals.pending_stop() != 0; }};
+    return {[&signals] { return signals.pending_stop() != 0; }, stream_stop_grace_ms};
 }
 
 }  // namespace

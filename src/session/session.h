@@ -24,6 +24,7 @@
 #include "loop/event_loop.h"
 #include "outputs/run_files.h"
 #include "pc/machine.h"
+#include "process/environment.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
 #include "session/host_frames.h"
@@ -63,6 +64,7 @@ struct SessionWorld {
     std::ostream& errors;       // the standard error
     DryRun* dry_run = nullptr;  // none: a job runs without one
     LineOpener open_line = open_run_line;
+    Environment environment = process_environment;  // TERM, the state folder
 };
 
 class Session final : private RunControl {
