@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "line/device_advice.h"
 #include "line/line_refusal.h"
