@@ -15,7 +15,6 @@
 
 #include "line/device_advice.h"
 #include "line/line_refusal.h"
-#include "line/serial_claim.h"
 #include "line/serial_lock.h"
 #include "line/sim_line.h"
 #include "process/monotonic_time.h"
