@@ -43,9 +43,18 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
     counts_.job_running = running;
     if (running) {
         counts_.job_first_frame = counts_.frames;
+        counts_.job_first_reply = counts_.bytes_received;
         counts_.job_start_tick = tick;
+        counts_.pace_first_frame = counts_.frames;
+        counts_.pace_start_tick = tick;
+        ++counts_.jobs;
     }
     if (next_) next_->job(tick, running);
+}
+
+void LinkStatus::job_goes_on(std::uint32_t tick) {
+    counts_.pace_first_frame = counts_.frames;
+    counts_.pace_start_tick = tick;
 }
 
 void LinkStatus::message(std::uint32_t tick, const char* text) {
@@ -71,7 +80,7 @@ std::string state_text(const LinkCounts& c, bool line_gone, bool held) {
 }
 
 std::string frames_text(const LinkCounts& c, const std::optional<JobProgress>& job) {
-    if (!job) return "frames " + std::to_string(c.frames);
+    if (!job) return "frames " + std::to_string(c.frames - c.job_first_frame);
     std::string text = "frames " + std::to_string(job->frames) + "/" +
                        (job->total ? std::to_string(*job->total) : std::string("?"));
     if (job->ticks_left) text += "  " + duration_text(*job->ticks_left) + " left";
@@ -92,8 +101,9 @@ std::string fitted_name(const std::string& name, std::size_t room) {
 
 std::string status_text(const std::string& line_name, const LinkCounts& c, bool line_gone,
                         const std::optional<JobProgress>& job, bool held) {
-    std::string rest = "  " + frames_text(c, job) + "  replies " + std::to_string(c.bytes_received) +
-                       "  time-outs " + std::to_string(c.timeouts);
+    std::string rest = "  " + frames_text(c, job) + "  replies " +
+                       std::to_string(c.bytes_received - c.job_first_reply) + "  time-outs " +
+                       std::to_string(c.timeouts);
     if (c.bytes_dropped) rest += "  dropped bytes " + std::to_string(c.bytes_dropped);
     rest += "  " + state_text(c, line_gone, held);
     const auto width = static_cast<std::size_t>(pc::screen_cols);

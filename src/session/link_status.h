@@ -23,8 +23,17 @@ struct LinkCounts {
     bool waiting_reply = false;
     bool pausing = false;
     bool job_running = false;
-    std::uint64_t job_first_frame = 0;  // frames before the job started
+    // The last board job (or, before the first, the run): the frames and
+    // replies before it started, and when it did. The row's counts are
+    // those since then, during the job, after it ends and at the menu.
+    std::uint64_t job_first_frame = 0;
+    std::uint64_t job_first_reply = 0;
     std::uint32_t job_start_tick = 0;
+    std::uint64_t jobs = 0;  // board jobs started
+    // Where the job's pace is measured from: its start, or where a resumed
+    // job went on (its frames before that were replayed, not timed).
+    std::uint64_t pace_first_frame = 0;
+    std::uint32_t pace_start_tick = 0;
 };
 
 class LinkStatus : public FrameWatch {
@@ -42,6 +51,8 @@ public:
     void message(std::uint32_t tick, const char* text) override;
 
     const LinkCounts& counts() const { return counts_; }
+    // A resumed job goes on from here on the real line, at `tick`.
+    void job_goes_on(std::uint32_t tick);
 
 private:
     FrameWatch* next_;
@@ -57,7 +68,8 @@ struct JobProgress {
 };
 
 // "/dev/ttyS1  frames 12  replies 11  time-outs 1  awaiting reply";
-// during a job "simulated  frames 120/364  1:02 left  replies 119 ...".
+// during a job "simulated  frames 120/364  1:02 left  replies 119 ...",
+// frames and replies counted since the last job started.
 // While the run is `held` the link is "held", whatever it was doing.
 std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone,
                         const std::optional<JobProgress>& job = std::nullopt, bool held = false);

@@ -53,7 +53,12 @@ Session::Session(const Options& options, SessionWorld world)
       keys_(
           options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
           [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); },
-          [this] { report_.tell(job_keys_dropped_text); }) {}
+          [this](const std::string& text) {
+              if (text == esc_while_running_text)
+                  report_.hint(text);
+              else
+                  report_.tell(text);
+          }) {}
 
 // Nothing of the operator's is touched before the start has succeeded: the
 // checks come first, then the line and the terminal, and only then are the
@@ -161,6 +166,10 @@ void Session::take_turn() {
     if (feed_.mid_frame() && !line_.line->gone()) return;
     stop_if_signalled();
     look_at_stops();
+    if (status_.counts().jobs != jobs_told_) {
+        jobs_told_ = status_.counts().jobs;
+        report_.job_started();
+    }
     keys_.take_for_command();
 }
 
@@ -169,11 +178,11 @@ void Session::take_turn() {
 void Session::look_at_stops() {
     if (const unsigned refused = world_.signals.refused_stops(); refused != refused_stops_) {
         refused_stops_ = refused;
-        report_.tell("Ctrl-Z: this terminal cannot suspend the program (no job control)");
+        report_.hint("Ctrl-Z: this terminal cannot suspend the program (no job control)");
     }
     if (const unsigned dropped = world_.terminal.stale_key_drops(); dropped != stale_key_drops_) {
         stale_key_drops_ = dropped;
-        report_.tell("keys typed while the program was stopped were dropped");
+        report_.hint("keys typed while the program was stopped were dropped");
     }
 }
 
@@ -203,7 +212,7 @@ void Session::end_command() {
     journal_.command_cut_short();
     if (status_.counts().job_running)
         if (std::string logs = unfinished_logs_text(machine_, command_files_); !logs.empty())
-            report_.tell(logs);
+            report_.job_notice(logs);
     throw pc::CommandAborted{};
 }
 

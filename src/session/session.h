@@ -151,6 +151,7 @@ private:
     // The stops refused and the keys dropped at a continue, as last told.
     unsigned refused_stops_ = 0;
     unsigned stale_key_drops_ = 0;
+    std::uint64_t jobs_told_ = 0;    // the board jobs the report knows to have started
     std::size_t command_files_ = 0;  // the machine's files written before the command that runs
 };
 
