@@ -8,6 +8,7 @@
 #include "board/plot_job.h"
 #include "console/main_program.h"
 #include "journal/board_digest.h"
+#include "journal/job_history.h"
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
 #include "picture/cell_font.h"
@@ -192,6 +193,7 @@ void Session::stop_if_signalled() {
 
 void Session::stop_for_signal(int sig) {
     report_.trace("stopped by signal " + std::to_string(sig));
+    if (history_) history_->cut_short("signal " + std::to_string(sig));
     // Only a device that went away leaves a frame half sent here: the rest
     // of it will never come, and the stop frame must not count as its end.
     if (feed_.mid_frame()) {
@@ -207,6 +209,7 @@ void Session::stop_for_signal(int sig) {
 // As on a signal, the plotter is stopped; the program goes back to its menu.
 void Session::end_command() {
     report_.trace("command ended by the operator");
+    if (history_) history_->cut_short("Esc");
     frames_.stop();
     report_.headless("command ended");
     journal_.command_cut_short();
@@ -352,9 +355,11 @@ void Session::set_up_parts() {
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);
-    for (SessionPart* part : std::initializer_list<SessionPart*>{&journal_, device_ ? &*device_ : nullptr,
-                                                                 &*pause_, picture_ ? &*picture_ : nullptr,
-                                                                 drawing_ ? &*drawing_ : nullptr, &*outputs_})
+    if (const std::string path = default_history_path(std::getenv); !path.empty())
+        history_.emplace(*context_, world_.dry_run, world_.time, path, line_.line->name(), board_path());
+    for (SessionPart* part : std::initializer_list<SessionPart*>{
+             &journal_, device_ ? &*device_ : nullptr, &*pause_, picture_ ? &*picture_ : nullptr,
+             drawing_ ? &*drawing_ : nullptr, &*outputs_, history_ ? &*history_ : nullptr})
         if (part) parts_.push_back(part);
 }
 
@@ -383,6 +388,7 @@ int Session::run_program() {
 
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void Session::finish() {
+    if (history_) history_->run_ends();
     if (world_.dry_run) world_.dry_run->stop();
     journal_.run_ends();
     if (std::string error = files_.write_screen(machine_.screen); !error.empty())

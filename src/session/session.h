@@ -31,6 +31,7 @@
 #include "session/operator_keys.h"
 #include "session/parts/device_hold.h"
 #include "session/parts/drawing_writes.h"
+#include "session/parts/history_part.h"
 #include "session/parts/journal_part.h"
 #include "session/parts/output_watch.h"
 #include "session/parts/pause.h"
@@ -146,6 +147,7 @@ private:
     std::optional<PictureRefresh> picture_;  // unless headless or --no-view
     std::optional<DrawingWrites> drawing_;   // under --simulate
     std::optional<OutputWatch> outputs_;     //
+    std::optional<HistoryPart> history_;     // where the state folder is known
     std::vector<SessionPart*> parts_;
     std::uint32_t drawn_tick_ = UINT32_MAX;
     // The stops refused and the keys dropped at a continue, as last told.

@@ -67,7 +67,8 @@ struct Options {
     bool from_origin = false;
     unsigned give_up_after_s = default_give_up_after_s;
     bool list_ports = false;
-    std::string config;  // --config FILE: the settings file named
+    bool history = false;  // --history: print the job history and exit
+    std::string config;    // --config FILE: the settings file named
     bool no_config = false;
     bool help = false;
     bool version = false;
