@@ -15,6 +15,7 @@
 #include "dryrun/dry_run.h"
 #include "journal/job_history.h"
 #include "line/serial_ports.h"
+#include "loop/event_loop.h"
 #include "process/signals.h"
 #include "session/session.h"
 #include "settings/options.h"
@@ -87,10 +88,12 @@ int main(int argc, char** argv) {
     if (parsed.options.list_ports) return list_ports();
     if (parsed.options.history) return print_history();
     host::install_signal_handlers();
-    host::NcursesTerminal terminal;
     host::CaughtSignals signals;
+    loop::EventLoop loop;
+    loop.watch_signals(signals.wake_fd(), [&signals] { signals.drain_wake(); });
+    host::NcursesTerminal terminal(loop);
     host::MonotonicTime time;
     host::ForkedDryRun dry_run(&terminal);
-    host::Session session(parsed.options, {terminal, signals, time, std::cerr, &dry_run});
+    host::Session session(parsed.options, {terminal, signals, time, loop, std::cerr, &dry_run});
     return session.run();
 }
