@@ -112,8 +112,8 @@ void HistoryWriter::append(const HistoryEntry& entry) {
         if (ec) return fail("cannot make the folder " + folder.string() + " for", ec.value());
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
     }
-    const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                          history_mode);
+    const int fd =
+        ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, history_mode);
     if (fd < 0) return fail("cannot write", errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
