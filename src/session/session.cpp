@@ -361,7 +361,7 @@ void Session::set_up_parts() {
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);
-    if (const std::string path = default_history_path(std::getenv); !path.empty())
+    if (const std::string path = default_history_path(world_.environment); !path.empty())
         history_.emplace(*context_, world_.dry_run, world_.time, path, line_.line->name(), board_path());
     for (SessionPart* part : std::initializer_list<SessionPart*>{
              &journal_, device_ ? &*device_ : nullptr, &*pause_, picture_ ? &*picture_ : nullptr,
