@@ -37,6 +37,7 @@
 #include "session/parts/pause.h"
 #include "session/parts/picture_refresh.h"
 #include "session/parts/session_part.h"
+#include "session/parts/web_face.h"
 #include "session/pen_watch.h"
 #include "session/report.h"
 #include "session/run_hold.h"
@@ -63,6 +64,7 @@ struct SessionWorld {
     std::ostream& errors;       // the standard error
     DryRun* dry_run = nullptr;  // none: a job runs without one
     LineOpener open_line = open_run_line;
+    WebFace* web = nullptr;  // the web pages (--web), whose keys `terminal` already joins
 };
 
 class Session final : private RunControl {
