@@ -6,8 +6,8 @@ using nlohmann::json;
 
 PageStream::PageStream(std::uint16_t port, const std::string& cookie) : connection_(port) {
     // HTTP/1.0, so that the stream comes without chunks between its events.
-    connection_.send("GET /events HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + cookie +
-                     "\r\n\r\n");
+    connection_.send("GET /events HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                     "\r\nCookie: " + cookie + "\r\n\r\n");
 }
 
 void PageStream::take(const std::string& event) {

@@ -28,7 +28,8 @@ protected:
         plotter = std::make_unique<test::Background>(
             std::vector<std::string>{"/bin/sh", "-c",
                                      "cd " + e2e::quote(dir.path().string()) + " && exec " +
-                                         e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(sim.device) +
+                                         e2e::quote(e2e::plotter_bin) + " --serial " +
+                                         e2e::quote(sim.device) +
                                          " --headless --web 127.0.0.1:0 --board small.pdf --trace trace.txt"},
             dir.file("out.txt"), dir.file("err.txt"));
         std::smatch m;
@@ -43,10 +44,11 @@ protected:
     }
 
     int press(const std::string& key) {
-        return http_exchange(port, raw_request("POST", "/key", host,
-                                               "Cookie: " + cookie +
-                                                   "\r\nContent-Type: application/json\r\nX-Plotter-Key: 1\r\n",
-                                               "{\"key\":\"" + key + "\"}"))
+        return http_exchange(port,
+                             raw_request("POST", "/key", host,
+                                         "Cookie: " + cookie +
+                                             "\r\nContent-Type: application/json\r\nX-Plotter-Key: 1\r\n",
+                                         "{\"key\":\"" + key + "\"}"))
             .status;
     }
 
@@ -68,8 +70,9 @@ TEST_F(WebRun, APagesKeysRunTheJobPauseItAndEndTheRun) {
               403);
 
     test::PageStream page(port, cookie);
-    ASSERT_TRUE(page.wait_for([](const test::PageStream& p) { return p.screen().find("Выход") != std::string::npos; }))
-        << page.screen();
+    ASSERT_TRUE(page.wait_for([](const test::PageStream& p) {
+        return p.screen().find("Выход") != std::string::npos;
+    })) << page.screen();
     // Twenty more pages watch, thirty connections ask for the stream and never read.
     std::vector<std::unique_ptr<test::PageStream>> watching;
     for (int i = 0; i < 20; ++i) watching.push_back(std::make_unique<test::PageStream>(port, cookie));
@@ -97,7 +100,8 @@ TEST_F(WebRun, APagesKeysRunTheJobPauseItAndEndTheRun) {
     ASSERT_TRUE(page.wait_for([](const test::PageStream& p) { return !job_running(p); })) << page.status();
 
     for (auto& watcher : watching)
-        EXPECT_TRUE(watcher->wait_for([&](const test::PageStream& p) { return p.strokes() == page.strokes(); }));
+        EXPECT_TRUE(
+            watcher->wait_for([&](const test::PageStream& p) { return p.strokes() == page.strokes(); }));
     ASSERT_EQ(press("down"), 204);
     ASSERT_EQ(press("enter"), 204);  // "Выход"
     EXPECT_EQ(plotter->wait(20000), std::optional<int>(0)) << dir.read("err.txt");
@@ -105,13 +109,14 @@ TEST_F(WebRun, APagesKeysRunTheJobPauseItAndEndTheRun) {
     // The same job uninterrupted, on the program's own simulated plotter.
     e2e::TempDir ref;
     std::ofstream(ref.file("small.pdf")) << e2e::four_pads_and_a_wire;
-    const e2e::Finished f = e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", "small.pdf",
-                                      "--keys", "down,down,down,down,down,down,down,down,down,down,enter,down,enter",
-                                      "--svg", "plot.svg"},
-                                     ref.path());
+    const e2e::Finished f =
+        e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board", "small.pdf", "--keys",
+                  "down,down,down,down,down,down,down,down,down,down,enter,down,enter", "--svg", "plot.svg"},
+                 ref.path());
     ASSERT_EQ(f.exit_code, 0) << f.err;
     const e2e::SimTook took = e2e::stop_sim(sim);
-    EXPECT_EQ(e2e::drawing_of(took.svg, e2e::Titles::aside), e2e::drawing_of(ref.read("plot.svg"), e2e::Titles::aside));
+    EXPECT_EQ(e2e::drawing_of(took.svg, e2e::Titles::aside),
+              e2e::drawing_of(ref.read("plot.svg"), e2e::Titles::aside));
 }
 
 }  // namespace
