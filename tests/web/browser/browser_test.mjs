@@ -127,7 +127,11 @@ try {
   await page.keyboard.press('Enter');  // "test"
   const strokes = async () => Number((await page.$eval('#stroke-count', (e) => e.textContent)).split(' ')[0]);
   await waitFor('strokes on the canvas', async () => (await strokes()) > 2);
-  if (screenshot) await page.screenshot({ path: screenshot });
+  if (screenshot) {
+    // For the README: a while into the job, the whole page.
+    await waitFor('more strokes', async () => (await strokes()) > 150, 60000);
+    await page.screenshot({ path: screenshot, fullPage: true });
+  }
 
   await page.click('button[data-key="space"]');  // as a phone would
   const text = (id) => page.$eval(id, (e) => e.textContent);
