@@ -34,10 +34,11 @@ protected:
             dir.file("out.txt"), dir.file("err.txt"));
         std::smatch m;
         const std::regex address(R"(web page: http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})\n)");
+        std::string err;  // what the match points into
         ASSERT_TRUE(e2e::wait_for([&] {
-            const std::string err = dir.read("err.txt");
+            err = dir.read("err.txt");
             return std::regex_search(err, m, address);
-        })) << dir.read("err.txt");
+        })) << err;
         port = static_cast<std::uint16_t>(std::stoi(m[1]));
         host = "127.0.0.1:" + std::string(m[1]);
         cookie = "plotter-" + std::string(m[1]) + "=" + std::string(m[2]);
