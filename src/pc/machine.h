@@ -7,6 +7,7 @@
 
 #include "pc/clock.h"
 #include "pc/dos_file.h"
+#include "pc/files_aside.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "pc/link_observer.h"
@@ -35,6 +36,8 @@ struct Machine {
     TextScreen screen;
     Uart8250 uart;
     DosDrives drives;
+    // While a resume brings a job forward, the files the program writes.
+    FilesAside aside;
     Heap heap;
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;

@@ -14,12 +14,15 @@
 #include "dryrun/dry_run.h"
 #include "journal/job_journal.h"
 #include "journal/job_resume.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/key_record.h"
 #include "line/frame_feed.h"
 #include "pc/dos_file.h"
 #include "pc/link_observer.h"
+#include "process/environment.h"
+#include "process/monotonic_time.h"
 #include "session/parts/session_part.h"
 #include "settings/options.h"
 #include "terminal/operator_terminal.h"
@@ -60,7 +63,9 @@ class JournalPart : public SessionPart {
 public:
     // `tell` tells the operator (once each: a write that fails, a refusal);
     // `dry_run`, if any, tells the job's total.
-    JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run);
+    // `environment` names the state folder; the writer's syncs go by `time`.
+    JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run,
+                const Environment& environment, HostTime& time);
 
     // The run's pieces, once the session has them: the line (whose handing
     // on of bytes tells the journal when a frame has left), the host's
@@ -73,6 +78,12 @@ public:
 
     // The journal's path, or empty when the run keeps none.
     const std::string& path() const { return path_; }
+    // At the run's start (with --resume before the journal is read, else
+    // once the line is ours), before anything is sent: the journal is held
+    // for this run. Why the run cannot start: another program holds
+    // it, or (with --resume) it cannot be written. A journal that cannot be
+    // written is otherwise told at start(), and the run keeps none.
+    std::string claim();
     // With --resume: why its job cannot be resumed, before anything is
     // opened or sent; empty when it can. `board_path` is the host file the
     // job reads.
@@ -110,13 +121,16 @@ public:
     // which hears of every command's end).
     void command_cut_short() { job_journal_->command_ended(); }
     void frame_goes_again() { job_journal_->frame_goes_again(); }
-    void run_ends() { job_journal_->run_ends(); }
+    void run_ends();
 
 private:
     // Whether the operator can answer the offer: keys come from a terminal
     // (or pages), else the run only tells it.
     bool asks() const { return terminal_ && terminal_->gives_keys(); }
     std::string refusal_for(const std::string& board_path);
+    // Why the run keeps no journal, when it keeps none ("" for a simulated
+    // plotter, which keeps one only where --journal says).
+    std::string no_journal_reason() const;
     ResumeChoice ask();
     // The host's frames before the resumed job's next frame.
     void settle(const DoubtPlan& plan);
@@ -128,6 +142,10 @@ private:
     DryRun* dry_run_;
     std::string path_;
     std::string device_;
+    bool in_state_folder_ = false;
+    bool no_state_folder_ = false;
+    JournalLock lock_;
+    std::string unwritable_;  // why the journal cannot be kept, once claim() found it so
     std::unique_ptr<JournalWriter> writer_;
     std::optional<JobJournal> job_journal_;
     KeyRecorder keys_;
