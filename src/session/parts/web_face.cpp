@@ -16,6 +16,8 @@ namespace {
 // Often enough that a page follows the plot as the terminal does; the
 // event streams send at most four times a second whatever comes in.
 constexpr std::uint64_t publish_interval_us = 100'000;
+// Keys from pages waiting for the program: as many as a page may queue.
+constexpr std::size_t most_waiting_key_bytes = 128;
 
 std::int32_t clamped(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -84,9 +86,11 @@ std::string WebFace::start(std::ostream& errors) {
                << "\n";
     }
     errors.flush();
+    // Keys nobody takes (a headless run with --keys) are bounded here too.
     watch_ = loop_.watch(keys_.fd(), POLLIN, [this](short) {
         const KeyBytes keys = keys_.take();
-        arrived_.insert(arrived_.end(), keys.begin(), keys.end());
+        if (arrived_.size() + keys.size() <= most_waiting_key_bytes)
+            arrived_.insert(arrived_.end(), keys.begin(), keys.end());
     });
     notice_ = "web page: " + address();
     return {};
