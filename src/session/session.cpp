@@ -95,7 +95,7 @@ int Session::run() {
     journal_.start(machine_, board_path(), resume_host());
     const int code = run_program();
     finish();
-    return exit_status(code);
+    return run_exit_status(code, report_.any_output_failed(), outputs_ && outputs_->board_unread());
 }
 
 // --- the hooks --------------------------------------------------------------
@@ -423,12 +423,6 @@ void Session::finish() {
     if (line_.sim)
         report_.line(statistics_line(line_.sim->controller().stats(), status_.counts().timeouts,
                                      line_.clock->now_us()));
-}
-
-int Session::exit_status(int code) const {
-    const bool ran = code == exit_success || code == exit_keys_ran_out;
-    if (ran && report_.any_output_failed()) return exit_output_failed;
-    return ran && outputs_ && outputs_->board_unread() ? exit_board_unread : code;
 }
 
 // --- what the operator sees --------------------------------------------------

@@ -119,8 +119,6 @@ private:
     void set_up_parts();
     int run_program();
     void finish();
-    // The exit status of a run that ended with `code`, its outputs considered.
-    int exit_status(int code) const;
 
     // `about_to_wait`: nothing may be drawn for a while, so the newest status
     // shows now rather than when its turn comes.
