@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frames.h"
+#include "journal/journal_reader.h"
 #include "lines_of.h"
 #include "pc/clock.h"
 #include "plotter/link.h"
@@ -40,11 +41,18 @@ void lose_a_host_frame(SessionRig& rig, std::size_t frame, std::size_t byte) {
     rig.terminal.step([&rig] { return rig.terminal.showing("paused — Space continues"); }, space);
 }
 
-PlotterRecord plain_run() {
+// The records of the job's journal: the frames sent and answered, the marks.
+std::uint64_t journal_records(const SessionRig& rig) {
+    return host::read_journal(rig.options.journal).tally.records;
+}
+
+// `records`: the records of the plain run's journal, when asked for.
+PlotterRecord plain_run(std::uint64_t* records = nullptr) {
     SessionRig rig;
     rig.keys(job_then_exit);
     rig.set_up_device = [](FakeDevice& device) { device.answer_delay_ticks = motion_ticks; };
     EXPECT_EQ(rig.run(), 0);
+    if (records) *records = journal_records(rig);
     return rig.plotter;
 }
 
@@ -62,7 +70,8 @@ void expect_every_motion_answered_first(const Taken& taken) {
 }
 
 TEST(SessionHostFrames, APenUpFrameCutOffGoesAgainWholeAndTakesItsOwnAnswer) {
-    const PlotterRecord plain = plain_run();
+    std::uint64_t plain_records = 0;
+    const PlotterRecord plain = plain_run(&plain_records);
     SessionRig rig;
     lose_a_host_frame(rig, pen_up_frame, 7);
     ASSERT_EQ(rig.run(), 0);
@@ -70,6 +79,8 @@ TEST(SessionHostFrames, APenUpFrameCutOffGoesAgainWholeAndTakesItsOwnAnswer) {
               (plain.frames(0, paused_after) + Words{"bad 41 5A 36 0A 50 00", "up 10", "free"} +
                plain.frames(paused_after, plain.taken.size())));
     expect_every_motion_answered_first(rig.plotter.taken);
+    // The host's frame sent again is no frame of the job's: the journal records nothing of it.
+    EXPECT_EQ(journal_records(rig), plain_records);
     const Words notes = rig.host_notes();
     EXPECT_EQ(
         notes,
