@@ -66,9 +66,8 @@ class Page(threading.Thread):
 
 
 def silent_connection(port):
-    s = socket.socket()
+    s = connect(port)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)  # full soon
-    s.connect(("127.0.0.1", port))
     s.sendall(stream_request(port))
     return s
 
@@ -84,7 +83,7 @@ def run_once(build, board, work, pages, silent):
         os.remove(journal)
     sim, device, record = start_sim(os.path.join(build, "src/sim/plotter-sim"), work, 0)
     port = free_port()
-    readers, sockets = [], []
+    readers, sockets, session = [], [], None
     try:
         session = PtySession([plotter, "--config", conf, "--serial", device, "--board", board, "--keys",
                               PLOT_JOB_KEYS, "--journal", journal, "--web", f"127.0.0.1:{port}"],
@@ -94,11 +93,12 @@ def run_once(build, board, work, pages, silent):
             readers[-1].start()
         sockets = [silent_connection(port) for _ in range(silent)]
         code = session.drain_until_exit(limit_s=600)
-        session.close()
         if code != 0:
             sys.exit(f"web_job: the plotter ended with {code}")
         time.sleep(0.2)
     finally:
+        if session:
+            session.close()
         for s in sockets:
             s.close()
         sim.send_signal(signal.SIGTERM)
@@ -123,11 +123,14 @@ def main():
             figure("FAULT", f"{name}: the frames on the wire differ from the built-in simulated plotter's")
         job, exit_frame = job_frames(frames)
         span = exit_frame.time_s - job[0].time_s
-        bound = sum(least_gap_s(f, 0) for f, _ in gaps(job, exit_frame))
+        pairs = gaps(job, exit_frame)
+        bound = sum(least_gap_s(f, 0) for f, _ in pairs)
+        most_extra = max(gap - least_gap_s(f, 0) for f, gap in pairs)
         runs[name] = (session, drawing)
         ratio = span / bound
         figure(f"job span / least time, {name}", f"{ratio:.4f}", "at most 1.005", ratio <= 1.005)
-        note(f"span {span:.3f} s, least {bound:.3f} s; plotter CPU {session.cpu_seconds():.3f} s"
+        note(f"span {span:.3f} s, least {bound:.3f} s, most beyond the least between two frames "
+             f"{most_extra * 1e3:.1f} ms; plotter CPU {session.cpu_seconds():.3f} s"
              + (f"; each page got {min(got)} to {max(got)} bytes of events" if got else ""))
     drawings = [d for _, d in runs.values()]
     figure("the drawing in all three", "the same" if all(d == drawings[0] for d in drawings) else "DIFFERS",
