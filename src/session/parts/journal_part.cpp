@@ -3,44 +3,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "journal/board_digest.h"
 #include "journal/journal_path.h"
 #include "plotter/link.h"
 #include "process/monotonic_time.h"
 #include "process/timing.h"
 
 namespace host {
-
-void ObserverGate::byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) {
-    if (!open()) return;
-    if (frames_)
-        frames_->byte_offered(t, frame);
-    else
-        tell_byte(*events_, t, frame);
-}
-void ObserverGate::byte_received(std::uint32_t t, std::uint8_t b) {
-    if (open()) events_->byte_received(t, b);
-}
-void ObserverGate::reply_timed_out(std::uint32_t t) {
-    if (open()) events_->reply_timed_out(t);
-}
-void ObserverGate::reply_wait(std::uint32_t t, bool w) {
-    if (open()) events_->reply_wait(t, w);
-}
-void ObserverGate::pausing(std::uint32_t t, bool p) {
-    if (open()) events_->pausing(t, p);
-}
-void ObserverGate::job(std::uint32_t t, bool r) {
-    if (open()) events_->job(t, r);
-}
-void ObserverGate::board_changed(std::uint32_t t) {
-    if (open()) events_->board_changed(t);
-}
-void ObserverGate::frame_given_up(std::uint32_t t) {
-    if (open()) events_->frame_given_up(t);
-}
-void ObserverGate::message(std::uint32_t t, const char* text) {
-    if (open()) events_->message(t, text);
-}
 
 namespace {
 
@@ -150,9 +119,17 @@ pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
     return &keys_;
 }
 
-pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head) {
-    job_journal_.emplace(writer_.get(), next, std::move(fill_head));
+pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next) {
+    job_journal_.emplace(writer_.get(), next, [this](JournalHead& head) { return fill_head(head); });
     return &*job_journal_;
+}
+
+bool JournalPart::fill_head(JournalHead& head) const {
+    head.device = run_->line.line->name();
+    head.board_path = board_path_;
+    head.keys = keys_.keys();
+    std::string error;
+    return digest_file(head.board_path, head.board, error);
 }
 
 FrameWatch* JournalPart::gated(pc::LinkObserver* inner) {
@@ -175,6 +152,7 @@ void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::funct
 }
 
 void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
+    board_path_ = board_path;
     // Said once: a job cut short now could not be resumed.
     if (!options_.no_journal)
         if (std::string reason = no_journal_reason(); !reason.empty())

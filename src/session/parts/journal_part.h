@@ -33,26 +33,14 @@ namespace host {
 // of the frames a resume brings forward without sending them (the trace,
 // which records the wire, and the reports, which told the program's
 // messages on the first run).
-class ObserverGate : public FrameWatch {
+class ObserverGate : public ForwardingWatch {
 public:
     // `frames`: the same observer, when it watches frames.
     ObserverGate(pc::LinkObserver* events, FrameWatch* frames, std::function<bool()> shut)
-        : events_(events), frames_(frames), shut_(std::move(shut)) {}
-
-    void byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) override;
-    void byte_received(std::uint32_t t, std::uint8_t b) override;
-    void reply_timed_out(std::uint32_t t) override;
-    void reply_wait(std::uint32_t t, bool w) override;
-    void pausing(std::uint32_t t, bool p) override;
-    void job(std::uint32_t t, bool r) override;
-    void board_changed(std::uint32_t t) override;
-    void frame_given_up(std::uint32_t t) override;
-    void message(std::uint32_t t, const char* text) override;
+        : ForwardingWatch(events, frames), shut_(std::move(shut)) {}
 
 private:
-    bool open() const { return !shut_(); }
-    pc::LinkObserver* events_;
-    FrameWatch* frames_;
+    bool passes() const override { return !shut_(); }
     std::function<bool()> shut_;
 };
 
@@ -97,9 +85,11 @@ public:
     bool offering() const { return !offer_.empty(); }
 
     // The program's keyboard and observer: the keys recorded on their way
-    // from `keyboard`, the program's events journalled on their way to `next`.
+    // from `keyboard`, the program's events journalled on their way to `next`
+    // (the head of a job's journal written from the line, the board given
+    // to start() and the keys).
     pc::Keyboard* keyboard(pc::Keyboard* keyboard);
-    pc::LinkObserver* observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head);
+    pc::LinkObserver* observer(pc::LinkObserver* next);
     const KeyRecorder& keys() const { return keys_; }
     // An observer that hears nothing while the job is brought forward.
     FrameWatch* gated(pc::LinkObserver* inner);
@@ -124,6 +114,9 @@ public:
     void run_ends();
 
 private:
+    // What the journal's head says of the run when a job starts; false when
+    // the board cannot be read (its job ends at once: nothing to resume).
+    bool fill_head(JournalHead& head) const;
     // Whether the operator can answer the offer: keys come from a terminal
     // (or pages), else the run only tells it.
     bool asks() const { return terminal_ && terminal_->gives_keys(); }
@@ -141,6 +134,7 @@ private:
     std::function<void(const std::string&)> tell_;
     DryRun* dry_run_;
     std::string path_;
+    std::string board_path_;  // the host file the board job reads, from start()
     std::string device_;
     bool in_state_folder_ = false;
     bool no_state_folder_ = false;
