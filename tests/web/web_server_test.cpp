@@ -5,10 +5,10 @@
 #include <poll.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "http_client.h"
+#include "process.h"
 #include "web/web_server.h"
 
 namespace {
@@ -196,9 +196,11 @@ TEST_F(WebServerTest, APageThatStopsReadingIsDropped) {
     start(settings);
     std::vector<web::Stroke> batch(5000, web::Stroke{web::StrokeKind::done, 0, 0, 10, 10});
     for (int i = 0; i < 200; ++i) board_.add_strokes(batch);  // far more than any socket holds
-    HttpConnection stalled(port_);
+    HttpConnection stalled(port_, 4096);
     stalled.send(get("/events"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // it reads nothing meanwhile
+    // It reads nothing until the server has let it go.
+    ASSERT_TRUE(test::wait_for([&] { return server_->streams() == 1; }));
+    EXPECT_TRUE(test::wait_for([&] { return server_->streams() == 0; }, 60000));
     EXPECT_TRUE(stalled.closed_by_server());
     EXPECT_LT(stalled.received().size(), 200u * 5000u * 10u);  // far from all of it
     EXPECT_EQ(http_exchange(port_, get("/")).status, 200);
