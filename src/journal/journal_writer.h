@@ -15,9 +15,6 @@
 
 namespace host {
 
-// How long a record may wait for its data sync.
-inline constexpr std::uint64_t journal_sync_interval_us = 1'000'000;
-
 // The calls the writer makes on its open file: the system's, or a test's
 // that fails them or cuts them short.
 struct JournalFileCalls {
