@@ -46,7 +46,7 @@ void JobJournal::mark_sent() {
     writer_->mark(JournalMark::sent);
     last_sent_open_ = true;
     writer_->mark(JournalMark::may_go);
-    writer_->durable();
+    if (sync_each_frame_) writer_->durable();
     next_may_go_ = true;
 }
 
@@ -54,7 +54,7 @@ void JobJournal::frame_goes() {
     if (!writing()) return;
     if (!next_may_go_) {
         writer_->mark(JournalMark::may_go);
-        writer_->durable();
+        if (sync_each_frame_) writer_->durable();
     }
     writer_->mark(JournalMark::goes);
     next_may_go_ = false;

@@ -59,6 +59,9 @@ public:
     // more. That it may go is durable first (the job waits for the disk if
     // the record made as the frame before it left is not), then that it goes.
     void frame_goes();
+    // A simulated plotter goes down with the machine: its frames need no
+    // data sync before they go.
+    void sync_each_frame(bool on) { sync_each_frame_ = on; }
     // The job's total, once the dry run knows it.
     void job_total(std::uint64_t frames);
     // On idle turns: a data sync that is due.
@@ -115,6 +118,7 @@ private:
     bool last_taken_sent_ = false;  // the last job frame taken whole is recorded as sent
     bool total_written_ = false;
     bool next_may_go_ = false;  // the job's next frame may go, and the disk has it
+    bool sync_each_frame_ = true;
     bool bringing_forward_ = false;
     std::vector<CommandEnd> ends_;
 };

@@ -97,6 +97,10 @@ JournalFile read_journal(const std::string& path) {
         if (missing) return {};
         return refused("cannot read journal " + path + ": " + error);
     }
+    return read_journal_bytes(bytes, path);
+}
+
+JournalFile read_journal_bytes(std::string_view bytes, const std::string& path) {
     // What a run that held the journal and never began a job leaves.
     if (bytes.empty()) return {};
     const DecodedStart start = decode_journal_start(bytes);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "journal/journal_format.h"
 
@@ -53,6 +54,8 @@ struct JournalFile {
 
 // Reads the journal at `path`; Found::none when there is no file.
 JournalFile read_journal(const std::string& path);
+// The same of a journal's bytes already read (`path` names it in refusals).
+JournalFile read_journal_bytes(std::string_view bytes, const std::string& path);
 
 // Why the journal at `path` cannot resume its job on the line `device`
 // with the board file at `board_path` as it is now; empty when it can.

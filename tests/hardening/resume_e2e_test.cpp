@@ -231,7 +231,8 @@ TEST(Resume, TheOfferAtStartAndSpaceFinishTheBoard) {
                                "--no-view", "--screen", "screen.txt"},
                               80, 27);
         // On 80 columns, with all its choices.
-        ASSERT_TRUE(pane.tmux().wait_text("resume board.pdf at frame 10? Space: yes  O: from origin  Esc: no"))
+        ASSERT_TRUE(
+            pane.tmux().wait_text("resume board.pdf at frame 10? Space: yes  O: from origin  Esc: no"))
             << pane.tmux().capture();
         EXPECT_EQ(pane.tmux().capture().find("Главное меню"), std::string::npos) << "before the menu";
         pane.tmux().keys({"Space"});

@@ -167,6 +167,7 @@ pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
 
 pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head) {
     job_journal_.emplace(writer_.get(), next, std::move(fill_head));
+    job_journal_->sync_each_frame(!options_.simulate);
     return &*job_journal_;
 }
 
