@@ -14,7 +14,7 @@
 
 namespace {
 
-void check(const host::JournalFile& j, std::string_view bytes, bool same_boot) {
+void check(const host::JournalFile& j, std::string_view bytes) {
     using Found = host::JournalFile::Found;
     if (j.found == Found::none) {
         fuzz_check(bytes.empty(), "only an empty journal is none");
@@ -32,7 +32,6 @@ void check(const host::JournalFile& j, std::string_view bytes, bool same_boot) {
                "the records follow the head, each whole");
     fuzz_check(j.torn_bytes < host::journal_record_bytes, "a torn tail is less than a record");
     fuzz_check(j.torn_bytes == 0 || !j.same_boot, "a torn tail only in a later boot");
-    fuzz_check(j.same_boot == same_boot, "the boot is the one the journal says");
     for (std::uint64_t i = 0; i < j.tally.records; ++i)
         fuzz_check(host::decode_record(bytes, start.length + i * host::journal_record_bytes, i).has_value(),
                    "every record counted checks");
@@ -50,14 +49,15 @@ void check(const host::JournalFile& j, std::string_view bytes, bool same_boot) {
 
 int fuzz_journal_reader(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // The journal's own boot, whatever it says, and one that is not it.
+    // The boot that began the journal (a later record may say another went
+    // on with it), and one that is neither.
     const host::DecodedStart start = host::decode_journal_start(bytes);
     const std::string own = start.fault == host::DecodedStart::Fault::none ? start.head.boot : std::string();
     for (bool same_boot : {true, false}) {
         if (same_boot && own.empty()) continue;
         const std::string boot = same_boot ? own : own + "-later";
         host::set_boot_identity_source([&boot] { return boot; });
-        check(host::read_journal_bytes(bytes, "fuzz.journal"), bytes, same_boot);
+        check(host::read_journal_bytes(bytes, "fuzz.journal"), bytes);
     }
     host::set_boot_identity_source({});
     return 0;
