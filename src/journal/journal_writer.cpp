@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/write_all.h"
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
 #include "process/timing.h"
@@ -133,6 +134,7 @@ void JournalWriter::close() {
     fd_ = -1;
 }
 
+// As base::write_all, through the writer's own calls, which tests cut.
 bool JournalWriter::write_all(const std::string& bytes) {
     const char* at = bytes.data();
     std::size_t left = bytes.size();
