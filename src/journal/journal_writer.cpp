@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/write_all.h"
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
 #include "process/timing.h"

@@ -282,6 +282,10 @@ TEST(Resume, FromTheOriginOnAPlotterSwitchedOffAndOn) {
         ASSERT_EQ(first_plotter.process.wait(10'000), 0);
         before.feed(received_bytes(first_plotter));
     }
+    // Killed while a frame's bytes were being handed on, the journal cannot
+    // tell whether it left: from the origin it is drawn again.
+    const host::JournalFile left = host::read_journal(journal);
+    const bool in_doubt = host::frame_in_doubt(left.tally, left.same_boot).has_value();
     e2e::PlotterSim second_plotter(dir, {"--link", link});
     const e2e::Finished second = e2e::run(
         plotter_args(dir, link, {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
@@ -298,7 +302,10 @@ TEST(Resume, FromTheOriginOnAPlotterSwitchedOffAndOn) {
         s.to.x += 40;
         drawn.push_back(s);
     }
-    EXPECT_EQ(drawn, whole.drawn);
+    if (in_doubt)
+        expect_same_segments(drawn, whole.drawn);
+    else
+        EXPECT_EQ(drawn, whole.drawn);
 }
 
 }  // namespace
