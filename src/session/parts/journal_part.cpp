@@ -141,7 +141,7 @@ bool JournalPart::offers_resume(const std::string& board_path) {
 std::string JournalPart::offer_text() const {
     const std::optional<std::uint64_t> doubt = frame_in_doubt(read_.tally, read_.same_boot);
     const std::string reached = frame_reached_text(read_);
-    if (options_.headless) {
+    if (!asks()) {
         std::string text =
             "the job on " + board_name(read_.head) + " stopped at " + reached + " (journal " + path_ + "): ";
         if (doubt)
@@ -198,7 +198,7 @@ void JournalPart::start(pc::Machine& machine, const std::string& board_path, Res
     if (options_.resume) {
         choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
     } else if (offers_resume(board_path)) {
-        if (options_.headless)
+        if (!asks())
             run_->report.headless(offer_text());
         else
             choice_ = ask();
