@@ -123,6 +123,23 @@ TEST_F(SerialDeviceOnPty, BytesPassUnchangedBothWays) {
     EXPECT_FALSE(device->rx_ready());
 }
 
+// A byte that came before the line was opened (the answer to a frame of a
+// run that was killed) is no answer to a frame of ours: the open drops it,
+// and what comes after it is read.
+TEST_F(SerialDeviceOnPty, AByteFromBeforeTheOpenIsNoAnswer) {
+    device.reset();
+    const int held_open = ::open(path.c_str(), O_RDWR | O_NOCTTY);  // the slave stays, and its queue
+    ASSERT_GE(held_open, 0);
+    ASSERT_EQ(write(master, "\x06", 1), 1);
+    std::string error;
+    device = host::SerialDevice::open(path, clock, error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_EQ(write(master, "x", 1), 1);
+    ASSERT_TRUE(wait_rx());
+    EXPECT_EQ(device->rx(), 'x');
+    ::close(held_open);
+}
+
 TEST_F(SerialDeviceOnPty, TakesTheUartsLineSettings) {
     pc::LineSettings s;
     s.baud = 9600;
