@@ -47,12 +47,15 @@ web::StatusFields fields_of(const RunStatus& s) {
     return f;
 }
 
-// The keys that answer the journal's offer, as its text names them.
+// The keys that answer the journal's offer, as its text names them (a job
+// with a frame in doubt is not resumed where it stopped: no Space).
 web::ResumeOffer offer_of(const std::string& text) {
-    return {text,
-            {{"Resume where it stopped (Space)", "space"},
-             {"Resume from the job's origin (O)", "o"},
-             {"Start as usual (Esc)", "esc"}}};
+    web::ResumeOffer offer{text, {}};
+    if (text.find("Space") != std::string::npos)
+        offer.choices.push_back({"Resume where it stopped (Space)", "space"});
+    offer.choices.push_back({"Resume from the job's origin (O)", "o"});
+    offer.choices.push_back({"Start as usual (Esc)", "esc"});
+    return offer;
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ std::string WebFace::start(std::ostream& errors) {
         if (settings.token.empty())
             return "no random token for the web page: the system gave no random bytes";
         servers_.push_back(std::make_unique<web::WebServer>(board_, keys_, settings));
-        if (!servers_.back()->start(error)) return "--web: " + error;
+        if (!servers_.back()->start(error)) return (page.view_only ? "--web-view-only: " : "--web: ") + error;
         errors << "plotter: " << (page.view_only ? "watching page: " : "web page: ") << servers_.back()->url()
                << "\n";
     }
@@ -92,7 +95,7 @@ std::string WebFace::start(std::ostream& errors) {
         if (arrived_.size() + keys.size() <= most_waiting_key_bytes)
             arrived_.insert(arrived_.end(), keys.begin(), keys.end());
     });
-    notice_ = "web page: " + address();
+    notice_ = (options_.web.empty() ? "watching page: " : "web page: ") + address();
     return {};
 }
 
