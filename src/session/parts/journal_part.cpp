@@ -137,7 +137,7 @@ bool JournalPart::offers_resume(const std::string& board_path) {
 std::string JournalPart::offer_text() const {
     const std::string job =
         "the job on " + board_name(read_.head) + " stopped at " + frame_reached_text(read_.tally);
-    if (options_.headless)
+    if (!asks())
         return job + " (journal " + path_ +
                "): --resume resumes it, with --from-origin if the plotter was switched off since";
     return job +
@@ -182,7 +182,7 @@ void JournalPart::start(pc::Machine& machine, const std::string& board_path, Res
     if (options_.resume) {
         choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
     } else if (offers_resume(board_path)) {
-        if (options_.headless)
+        if (!asks())
             run_->report.headless(offer_text());
         else
             choice_ = ask();

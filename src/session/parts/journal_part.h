@@ -93,6 +93,8 @@ public:
     bool offers_resume(const std::string& board_path);
     // The offer's text for the status row or stderr.
     std::string offer_text() const;
+    // Whether the offer waits for the operator's answer now.
+    bool offering() const { return !offer_.empty(); }
 
     // The program's keyboard and observer: the keys recorded on their way
     // from `keyboard`, the program's events journalled on their way to `next`.
@@ -122,6 +124,9 @@ public:
     void run_ends();
 
 private:
+    // Whether the operator can answer the offer: keys come from a terminal
+    // (or pages), else the run only tells it.
+    bool asks() const { return terminal_ && terminal_->gives_keys(); }
     std::string refusal_for(const std::string& board_path);
     // Why the run keeps no journal, when it keeps none ("" for a simulated
     // plotter, which keeps one only where --journal says).
