@@ -74,6 +74,7 @@ run_all() {
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
   "${python[@]}" "$bench/resume.py" "$build" "$build/bench/boards" "$work"
+  "${python[@]}" "$bench/journal_syncs.py" "$build" examples/demo.pdf "$work"
   "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
     --benchmark_out_format=json >"$work/board_job.txt" 2>&1
   "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"
