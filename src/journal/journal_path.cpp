@@ -3,8 +3,25 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 
 namespace host {
+
+namespace {
+
+// The absolute name of what `name` leads to, its links followed as far as
+// they exist; the plain absolute name when they cannot be followed.
+std::string resolved_name(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error).lexically_normal();
+    if (error) return name;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.string() : resolved.string();
+}
+
+}  // namespace
 
 std::string journal_file_name(const std::string& device) {
     const std::string absolute = std::filesystem::absolute(device).lexically_normal().string();
@@ -34,6 +51,18 @@ std::string default_journal_path(const std::string& device,
     else
         return {};
     return (state / "plotter" / journal_file_name(device)).string();
+}
+
+bool same_device(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa {};
+    struct stat sb {};
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
+        if (S_ISCHR(sa.st_mode) || S_ISBLK(sa.st_mode))
+            return (sa.st_mode & S_IFMT) == (sb.st_mode & S_IFMT) && sa.st_rdev == sb.st_rdev;
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    return resolved_name(a) == resolved_name(b);
 }
 
 }  // namespace host

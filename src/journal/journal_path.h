@@ -1,6 +1,7 @@
 // Where a serial device's job journal lives by default: one file per
 // device in the user's state folder ($XDG_STATE_HOME, else
-// ~/.local/state), under plotter/.
+// ~/.local/state), under plotter/; and whether two names of a line name
+// one device.
 #pragma once
 
 #include <functional>
@@ -18,5 +19,11 @@ std::string journal_file_name(const std::string& device);
 // $XDG_STATE_HOME is ignored, as the XDG rules say.
 std::string default_journal_path(const std::string& device,
                                  const std::function<const char*(const char*)>& getenv);
+
+// Whether the names `a` and `b` (as operators give them: relative, with
+// "./", through links) lead to one device: the same name, or nodes that
+// carry the same device number (or are the same file). Names that lead to
+// no node, such as "simulated", are compared as resolved paths.
+bool same_device(const std::string& a, const std::string& b);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
+#include "journal/journal_path.h"
 #include "journal/read_file.h"
 
 namespace host {
@@ -165,7 +166,7 @@ std::string resume_refusal(const JournalFile& j, const std::string& path, const 
             break;
     }
     if (j.tally.finished) return "nothing to resume: the job of journal " + path + " has finished";
-    if (j.head.device != device)
+    if (!same_device(j.head.device, device))
         return "journal " + path + " is of a job on " + j.head.device + ", not on " + device;
     BoardDigest now{};
     if (std::string error; !digest_file(board_path, now, error))

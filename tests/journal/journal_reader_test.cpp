@@ -146,6 +146,8 @@ TEST(JournalReader, RefusesWithItsReason) {
     EXPECT_EQ(j.refusal(), "");
     EXPECT_EQ(host::resume_refusal(host::read_journal(p), p, "/dev/ttyUSB0", j.board),
               "journal " + p + " is of a job on /dev/ttyS1, not on /dev/ttyUSB0");
+    // The same device by another name is no other device.
+    EXPECT_EQ(host::resume_refusal(host::read_journal(p), p, "/dev/../dev/ttyS1", j.board), "");
 
     const struct {
         std::string bytes;
