@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -36,6 +38,9 @@ struct Machine {
     Uart8250 uart;
     DosDrives drives;
     Heap heap;
+    // The environment the program runs in (pc::getenv): how the host hands
+    // it the operator's choices that the program itself reads.
+    std::map<std::string, std::string> environment;
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;
     LinkObserver* observer = nullptr;

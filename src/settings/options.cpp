@@ -13,6 +13,7 @@
 #include <span>
 
 #include "board/plot_job.h"
+#include "board/plot_order.h"
 #include "cli/option_parser.h"
 #include "cli/step_rate.h"
 #include "settings/settings_file.h"
@@ -66,6 +67,14 @@ std::string set_on_reconnect(Options& o, const std::string& text) {
         o.on_reconnect = OnReconnect::go_on;
     else
         return "--on-reconnect: expected 'wait' or 'continue', got '" + text + "'";
+    return {};
+}
+
+std::string set_order(Options& o, const std::string& text) {
+    if (text != board::order_file_name && text != board::order_short_name &&
+        text != board::order_nearest_name)
+        return "--order: expected 'file', 'short' or 'nearest', got '" + text + "'";
+    o.order = text;
     return {};
 }
 
@@ -188,6 +197,14 @@ constexpr OptionEntry option_table[] = {
      .help = "host file that the plot job reads instead of its board file",
      .default_of = [] { return std::string(board::board_file); },
      .parse = set_board},
+    {.name = "order",
+     .argument = "ORDER",
+     .help = "the order the board job plots in: 'file', the board file's (pads as they are read, then the "
+             "outline and the wires); 'short', the same pads and wires, each wire from either end, in an "
+             "order of short pen-up travel worked out once the board is read; 'nearest', each next one "
+             "the nearest left (short travel's first draft, for comparison)",
+     .default_of = [] { return std::string(board::order_file_name); },
+     .parse = set_order},
     {.name = "list-ports",
      .help = "list the serial devices of this machine, each as a line for the settings file "
              "('serial = DEVICE'), and exit",
