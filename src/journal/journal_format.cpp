@@ -95,6 +95,7 @@ std::string encode_head(const JournalHead& h) {
     put_varint(out, h.frames_before_job);
     put_le(out, static_cast<std::uint16_t>(h.start_x), 2);
     put_le(out, static_cast<std::uint16_t>(h.start_y), 2);
+    put_text(out, h.order);
     return out;
 }
 
@@ -123,6 +124,7 @@ bool decode_head(std::string_view bytes, JournalHead& h) {
     h.frames_before_job = r.varint();
     h.start_x = static_cast<std::int16_t>(r.le(2));
     h.start_y = static_cast<std::int16_t>(r.le(2));
+    h.order = r.text();
     return r.ok() && r.at_end();
 }
 

@@ -51,6 +51,9 @@ struct JournalHead {
     std::uint64_t frames_before_job = 0;
     std::int16_t start_x = 0;
     std::int16_t start_y = 0;
+    // The board job's plot order by its name: the same board plots other
+    // frames in another order.
+    std::string order = "file";
     bool operator==(const JournalHead&) const = default;
 };
 

@@ -219,6 +219,7 @@ bool Session::fill_journal_head(JournalHead& head) {
     head.device = line_.line->name();
     head.board_path = machine_.drives.resolve(board::board_file).string();
     head.keys = journal_.keys().keys();
+    head.order = options_.order;
     // A board that cannot be read ends its job at once: nothing to resume.
     std::string error;
     return digest_file(head.board_path, head.board, error);

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -166,15 +167,18 @@ std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string
     return {"/bin/sh", "-c", command};
 }
 
-const Uninterrupted& uninterrupted() {
-    static const Uninterrupted whole = [] {
+// The job uninterrupted, in the plot order named (file, short).
+const Uninterrupted& uninterrupted(const std::string& order = "file") {
+    static std::map<std::string, Uninterrupted> runs;
+    if (const auto done = runs.find(order); done != runs.end()) return done->second;
+    return runs[order] = [&] {
         e2e::TempDir dir;
         write_board(dir);
         PtyPlotter plotter;
-        e2e::Background run(
-            plotter_args(dir, plotter.path,
-                         {"--no-journal", "--keys", to_job + "," + to_exit, "--screen", "screen.txt"}),
-            dir.file("out.txt"), dir.file("err.txt"));
+        e2e::Background run(plotter_args(dir, plotter.path,
+                                         {"--no-journal", "--order", order, "--keys", to_job + "," + to_exit,
+                                          "--screen", "screen.txt"}),
+                            dir.file("out.txt"), dir.file("err.txt"));
         plotter.serve_to_the_end();
         EXPECT_EQ(run.wait(10'000), 0) << dir.read("err.txt");
         Uninterrupted u;
@@ -187,7 +191,6 @@ const Uninterrupted& uninterrupted() {
         EXPECT_FALSE(u.screen.empty() || u.components_log.empty() || u.nets_log.empty() || u.drawn.empty());
         return u;
     }();
-    return whole;
 }
 
 std::uint64_t journal_reached(const std::string& journal) { return host::read_journal(journal).tally.whole; }
@@ -197,6 +200,7 @@ enum class Kill { in_a_reply_wait, in_the_settle_after_free, right_after_a_frame
 struct KillCase {
     const char* name;
     Kill kill;
+    const char* order = "file";
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -208,14 +212,16 @@ class KilledJob : public ::testing::TestWithParam<KillCase> {};
 constexpr std::uint64_t kill_frame = 10;
 
 TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
-    const Uninterrupted& whole = uninterrupted();
+    const std::string order = GetParam().order;
+    const Uninterrupted& whole = uninterrupted(order);
     e2e::TempDir dir;
     write_board(dir);
     const std::string journal = dir.file("job.journal");
     PtyPlotter plotter;
     {
         e2e::Background first(
-            plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
+            plotter_args(dir, plotter.path,
+                         {"--journal", journal, "--order", order, "--keys", to_job + "," + to_exit}),
             dir.file("out1.txt"), dir.file("err1.txt"));
         for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
         switch (GetParam().kill) {
@@ -248,8 +254,8 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     plotter.drain();
 
     e2e::Background second(plotter_args(dir, plotter.path,
-                                        {"--journal", journal, "--resume", "--keys", to_exit, "--screen",
-                                         "screen.txt", "--trace", "trace.txt"}),
+                                        {"--journal", journal, "--order", order, "--resume", "--keys",
+                                         to_exit, "--screen", "screen.txt", "--trace", "trace.txt"}),
                            dir.file("out2.txt"), dir.file("err2.txt"));
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
@@ -275,12 +281,14 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     EXPECT_EQ(third.err, "plotter: nothing to resume: the job of journal " + journal + " has finished\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Resume, KilledJob,
-                         ::testing::Values(KillCase{"InAReplyWait", Kill::in_a_reply_wait},
-                                           KillCase{"InTheSettleAfterFree", Kill::in_the_settle_after_free},
-                                           KillCase{"RightAfterAFrameWentOut",
-                                                    Kill::right_after_a_frame_went_out},
-                                           KillCase{"InsideAFrame", Kill::inside_a_frame}));
+INSTANTIATE_TEST_SUITE_P(
+    Resume, KilledJob,
+    ::testing::Values(KillCase{"InAReplyWait", Kill::in_a_reply_wait},
+                      KillCase{"InTheSettleAfterFree", Kill::in_the_settle_after_free},
+                      KillCase{"RightAfterAFrameWentOut", Kill::right_after_a_frame_went_out},
+                      KillCase{"InsideAFrame", Kill::inside_a_frame},
+                      KillCase{"ShortOrderInAReplyWait", Kill::in_a_reply_wait, "short"},
+                      KillCase{"ShortOrderInsideAFrame", Kill::inside_a_frame, "short"}));
 
 // The journal of a job killed in the reply wait of its 10th frame.
 void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal) {

@@ -86,7 +86,7 @@ std::string JournalPart::refusal_for(const std::string& board_path) {
         read_ = read_journal(path_);
         read_done_ = true;
     }
-    return host::resume_refusal(read_, path_, device_, board_path);
+    return host::resume_refusal(read_, path_, device_, board_path, options_.order);
 }
 
 std::string JournalPart::resume_refusal(const std::string& board_path) {
