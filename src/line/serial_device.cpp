@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "line/device_advice.h"
 #include "line/line_refusal.h"
 #include "line/serial_lock.h"
 #include "line/sim_line.h"
@@ -173,7 +174,7 @@ std::string claim(int fd, const std::string& path, termios& found) {
 int open_checked(const std::string& real, const std::string& path, std::string& error) {
     const int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = failure("cannot open", path);
+        error = cannot_open_device(path);
         return -1;
     }
     struct stat st {};
@@ -201,7 +202,7 @@ std::string SerialDevice::claim_path() {
     char real[PATH_MAX];
     struct stat st {};
     if (::realpath(path_.c_str(), real) == nullptr || ::stat(real, &st) != 0)
-        return failure("cannot open", path_);
+        return cannot_open_device(path_);
     std::string error =
         S_ISCHR(st.st_mode) ? why_not_a_plotter_line(st, path_) : path_ + " is not a serial device";
     if (!error.empty()) return error;

@@ -19,6 +19,7 @@ struct Caught {
     volatile std::sig_atomic_t stop_signal = 0;
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t continues = 0;
+    volatile std::sig_atomic_t refused_stops = 0;
 };
 Caught caught;
 
@@ -71,10 +72,29 @@ void on_resize(int) {
 
 void catch_signal(int sig, void (*handler)(int));
 
+// Whether a stop surely would not stop this process: the kernel drops the
+// stop of a process group that no shell of its session looks after (an
+// orphaned group), as for a program started as a terminal's own command,
+// by a launcher or by exec, whose parent is outside its session. Other
+// cases are found out by trying (below).
+bool a_stop_cannot_hold() {
+    const pid_t parent_session = ::getsid(::getppid());
+    return ::getpgrp() == ::getpid() && parent_session >= 0 && parent_session != ::getsid(0);
+}
+
 // Ctrl-Z: the terminal is given back before the process stops itself with
 // the default action, as the shell expects; it is taken again on SIGCONT.
+// Where nothing would continue the process, nothing stops: the screen
+// stays and the refusal is counted for the run to tell.
 void on_terminal_stop(int sig) {
     const int saved_errno = errno;
+    if (a_stop_cannot_hold()) {
+        caught.refused_stops = caught.refused_stops + 1;
+        wake();
+        errno = saved_errno;
+        return;
+    }
+    const std::sig_atomic_t continues_before = caught.continues;
     if (terminal_stop.give_back) terminal_stop.give_back(terminal_stop.context);
     std::signal(sig, SIG_DFL);
     sigset_t only{};
@@ -83,6 +103,13 @@ void on_terminal_stop(int sig) {
     raise(sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until SIGCONT
     catch_signal(sig, on_terminal_stop);
+    // The kernel dropped the stop after all: no continue came, so the
+    // terminal is taken again here (keys typed meanwhile dropped).
+    if (caught.continues == continues_before) {
+        caught.refused_stops = caught.refused_stops + 1;
+        if (terminal_stop.take_again) terminal_stop.take_again(terminal_stop.context);
+        wake();
+    }
     errno = saved_errno;
 }
 
@@ -157,6 +184,8 @@ void install_stop_handlers(void (*give_back)(void*), void (*take_again)(void*), 
 }
 
 unsigned continue_count() { return static_cast<unsigned>(caught.continues); }
+
+unsigned refused_stop_count() { return static_cast<unsigned>(caught.refused_stops); }
 
 int pending_stop_signal() { return caught.stop_signal; }
 

@@ -17,6 +17,9 @@ void install_stop_handlers(void (*give_back)(void*), void (*take_again)(void*), 
 
 // How many times the process was continued after a stop.
 unsigned continue_count();
+// How many stops (Ctrl-Z) did not stop the process, since nothing would
+// have continued it (no job control on its terminal).
+unsigned refused_stop_count();
 
 // The termination signal that arrived first, or 0.
 int pending_stop_signal();
@@ -45,6 +48,8 @@ public:
     virtual int pending_stop() = 0;
     // How many times the process was continued after a stop.
     virtual unsigned continues() = 0;
+    // How many stops were refused for want of job control.
+    virtual unsigned refused_stops() { return 0; }
     // Readable whenever a signal arrived (-1 when there is nothing to watch);
     // drain_wake() empties it.
     virtual int wake_fd() = 0;
@@ -56,6 +61,7 @@ class CaughtSignals final : public ProcessSignals {
 public:
     int pending_stop() override { return pending_stop_signal(); }
     unsigned continues() override { return continue_count(); }
+    unsigned refused_stops() override { return refused_stop_count(); }
     int wake_fd() override { return signal_wake_fd(); }
     void drain_wake() override { drain_signal_wake(); }
 };

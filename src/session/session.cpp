@@ -161,7 +161,21 @@ void Session::note_command() {
 void Session::take_turn() {
     if (feed_.mid_frame() && !line_.line->gone()) return;
     stop_if_signalled();
+    look_at_stops();
     keys_.take_for_command();
+}
+
+// A Ctrl-Z that could not stop the process, and keys typed into the
+// screen of a stopped one, are told as they are found.
+void Session::look_at_stops() {
+    if (const unsigned refused = world_.signals.refused_stops(); refused != refused_stops_) {
+        refused_stops_ = refused;
+        report_.tell("Ctrl-Z: this terminal cannot suspend the program (no job control)");
+    }
+    if (const unsigned dropped = world_.terminal.stale_key_drops(); dropped != stale_key_drops_) {
+        stale_key_drops_ = dropped;
+        report_.tell("keys typed while the program was stopped were dropped");
+    }
 }
 
 void Session::stop_if_signalled() {

@@ -88,6 +88,7 @@ private:
     // nothing can be sent any more), so that a frame of the host's never
     // lands inside one of the program's.
     void take_turn();
+    void look_at_stops();
     // Stops the plotter and ends the run with exit status 128 + sig.
     [[noreturn]] void stop_for_signal(int sig);
 
@@ -147,6 +148,9 @@ private:
     std::optional<OutputWatch> outputs_;     //
     std::vector<SessionPart*> parts_;
     std::uint32_t drawn_tick_ = UINT32_MAX;
+    // The stops refused and the keys dropped at a continue, as last told.
+    unsigned refused_stops_ = 0;
+    unsigned stale_key_drops_ = 0;
     std::size_t command_files_ = 0;  // the machine's files written before the command that runs
 };
 

@@ -225,6 +225,7 @@ constexpr OptionEntry option_table[] = {
      .command_line_only = true,
      .flag = &Options::help},
     {.name = "version",
+     .short_name = 'V',
      .help = "show the version and exit",
      .command_line_only = true,
      .flag = &Options::version},
@@ -288,7 +289,9 @@ bool replaced(const Setting& s, const Options& command_line, const cli::Seen& gi
                            [&](const DriveMapping& d) { return d.letter == letter; });
     }
     const char* other = excluded_by(s.name);
-    return cli::given(given, s.name.c_str()) || (other && cli::given(given, other));
+    const bool named =
+        cli::given(given, s.name.c_str()) || cli::given(given, cli::switched_off(s.name.c_str()));
+    return named || (other && cli::given(given, other));
 }
 
 // A flag that the file sets (to be checked for its value when it is taken).

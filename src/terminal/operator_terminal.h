@@ -55,6 +55,10 @@ public:
     virtual ColourMode colour_mode() const = 0;
     virtual std::uint64_t resizes() const = 0;
     virtual short colour_pair(short foreground, short background) = 0;
+
+    // How many times keys typed while the process was stopped were dropped
+    // as it took the terminal again (none on a terminal that never stops).
+    virtual unsigned stale_key_drops() const { return 0; }
 };
 
 }  // namespace host

@@ -299,6 +299,10 @@ ColourMode NcursesTerminal::colour_mode() const { return state_->colour_mode; }
 
 std::uint64_t NcursesTerminal::resizes() const { return state_->resizes; }
 
+unsigned NcursesTerminal::stale_key_drops() const {
+    return static_cast<unsigned>(state_->stops.dropped_keys);
+}
+
 short NcursesTerminal::colour_pair(short foreground, short background) {
     return state_->pairs.pair(foreground, background);
 }

@@ -33,6 +33,7 @@ public:
     KeyWait wait_keys(KeyBytes& keys, int timeout_ms) override;
     ColourMode colour_mode() const override;
     std::uint64_t resizes() const override;
+    unsigned stale_key_drops() const override;
     short colour_pair(short foreground, short background) override;
 
     struct State;

@@ -1,5 +1,6 @@
 #include "terminal/terminal_stops.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace host {
@@ -24,9 +25,13 @@ void write_anyway(const char* bytes, std::size_t length) {
 }
 
 // The program's modes and keypad keys again; the screen is drawn afresh at
-// the next draw.
+// the next draw. What was typed while the process was stopped was typed
+// into a screen that did not answer, so no key of it may run a command.
 void take_terminal_again(TerminalStops& s) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &s.program_modes);
+    int typed = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &typed) == 0 && typed > 0) s.dropped_keys = s.dropped_keys + 1;
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
     if (s.enter_length > 0) write_anyway(s.enter_sequence, s.enter_length);
     s.away = 0;
     s.taken_again = 1;

@@ -38,6 +38,9 @@ struct TerminalStops {
     // outside, after which the shell put the job in the background): nothing
     // is drawn or read until the terminal is ours again.
     volatile std::sig_atomic_t away = 0;
+    // How many times keys typed while the process was stopped (into a
+    // blank or frozen screen) were dropped when it took the terminal again.
+    volatile std::sig_atomic_t dropped_keys = 0;
 };
 
 // Adds `bytes` to a sequence kept ready, if there is room.

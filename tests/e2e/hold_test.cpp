@@ -1,6 +1,7 @@
 // Holding a command in tmux against plotter-sim on a pseudo-terminal: a job
 // paused and continued, a job ended back to the menu, and the program
-// stopped with Ctrl-Z and brought back with fg.
+// stopped with Ctrl-Z and brought back with fg, or not stopped where
+// nothing would bring it back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -274,3 +275,43 @@ TEST_F(Hold, CtrlZThenFgLosesNoKey) {
 }
 
 }  // namespace
+
+// The program as the terminal's own command: no shell would ever continue
+// it, so Ctrl-Z stops nothing; the menu stays and answers keys.
+TEST_F(Hold, CtrlZWithoutJobControlStopsNothing) {
+    e2e::PlotterSim sim(dir);
+    e2e::Tmux tmux(80, 26,
+                   "cd " + e2e::quote(dir.path().string()) + " && exec " + e2e::quote(e2e::plotter_bin) +
+                       " --serial " + e2e::quote(sim.device));
+    ASSERT_TRUE(tmux.wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
+    tmux.keys({"C-z"});
+    ASSERT_TRUE(tmux.wait_text("this terminal cannot suspend the program")) << tmux.capture();
+    EXPECT_NE(tmux.capture().find("Главное меню"), std::string::npos) << tmux.capture();
+    tmux.keys({"Down", "Enter"});
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() == 2; })) << tmux.capture();
+    EXPECT_EQ(e2e::received(sim), (std::vector<std::string>{"start", "stop"}));
+}
+
+// Keys typed while the program is stopped (here while the shell waits to
+// bring it back) went into a screen that did not answer: they are dropped
+// at the continue, and the row says so; the next key counts.
+TEST_F(Hold, KeysTypedWhileStoppedAreDropped) {
+    e2e::PlotterSim sim(dir);
+    e2e::Tmux tmux(80, 26, "bash --norc --noprofile -i");
+    tmux.keys({e2e::quote("cd " + e2e::quote(dir.path().string()) + " && " + e2e::quote(e2e::plotter_bin) +
+                          " --serial " + e2e::quote(sim.device)),
+               "Enter"});
+    ASSERT_TRUE(tmux.wait_text("frames 1  replies 0  time-outs 0  idle")) << tmux.capture();
+    tmux.keys({"C-z"});
+    ASSERT_TRUE(tmux.wait_text("Stopped")) << tmux.capture();
+    // The shell brings the program back once the keys are in the terminal.
+    tmux.keys({e2e::quote("until [ -e gate ]; do sleep 0.05; done; fg"), "Enter"});
+    ASSERT_TRUE(tmux.wait_text("fg")) << tmux.capture();
+    tmux.keys({"Down", "Enter"});
+    std::ofstream(dir.file("gate")) << "";
+    ASSERT_TRUE(tmux.wait_text("keys typed while the program was stopped were dropped")) << tmux.capture();
+    EXPECT_EQ(e2e::received(sim), (std::vector<std::string>{"start"}));
+    tmux.keys({"Down", "Enter"});
+    ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() == 2; })) << tmux.capture();
+    EXPECT_EQ(e2e::received(sim), (std::vector<std::string>{"start", "stop"}));
+}

@@ -74,7 +74,8 @@ TEST(Outputs, BadStartChangesNoFile) {
         {{sim, headless, "--screen", "new.txt", "--trace", "NEW.txt", "--svg", "new.txt"},
          "--svg new.txt is the same file as --screen new.txt"},
         {{headless, "--serial", D + "ttyS9", "--trace", "t.txt", "--screen", "s.txt"},
-         "cannot open serial device " + D + "ttyS9: No such file or directory"},
+         "cannot open serial device " + D +
+             "ttyS9: No such file or directory (--list-ports shows this machine's serial ports)"},
         {{sim, headless, "--screen", "s.txt", "--trace", "no/such/t.txt"},
          "cannot write trace file no/such/t.txt: No such file or directory"},
         {{sim, headless, "--trace", "t.txt", "--screen", "sub"}, "cannot write screen file sub: is a folder"},

@@ -64,7 +64,7 @@ TEST_F(Terminal, MissingDeviceDrawsNothing) {
     std::string pane;
     for (const std::string& line : lines_of(tmux->capture())) pane += line;
     EXPECT_EQ(pane, "plotter: cannot open serial device " + dir.file("ttyS9") +
-                        ": No such file or directoryEXIT=2");
+                        ": No such file or directory (--list-ports shows this machine's serial ports)EXIT=2");
     expect_terminal_given_back(*tmux);
 }
 

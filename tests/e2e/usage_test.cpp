@@ -21,7 +21,8 @@ TEST(Usage, BadStartsEndWithStatusTwoAndOneLine) {
         {{"--fast"}, "plotter: --fast needs --simulate\n"},
         {{"--keys", "up,sideways"}, ""},  // the message lists the key names
         {{"--headless", "--serial", dir.file("ttyS9")},
-         "plotter: cannot open serial device " + dir.file("ttyS9") + ": No such file or directory\n"},
+         "plotter: cannot open serial device " + dir.file("ttyS9") +
+             ": No such file or directory (--list-ports shows this machine's serial ports)\n"},
         {{"--headless", "--serial", "/dev/null"}, "plotter: /dev/null is not a serial device\n"},
         {{"--simulate", "--headless", "--trace", dir.file("no/such/folder/t.txt")},
          "plotter: cannot write trace file " + dir.file("no/such/folder/t.txt") +

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <vector>
 
+#include "line/device_advice.h"
 #include "line/serial_device.h"
 #include "line/serial_lock.h"
 #include "pc/virtual_clock.h"
@@ -291,6 +293,26 @@ std::string link_to(const std::string& target, const std::string& name) {
     return symlink(target.c_str(), link.c_str()) == 0 ? link : "";
 }
 
+// A device refused for permission names the group that may use it and
+// how to join it; a group of one's own, or none, gets no advice.
+TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup) {
+    const group* dialout = getgrnam("dialout");
+    const std::string node = testing::TempDir() + "ttyUSB-perm";
+    std::ofstream(node) << "";
+    if (!dialout || chown(node.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) != 0)
+        GTEST_SKIP() << "no group dialout to give the node";
+    ASSERT_EQ(chmod(node.c_str(), 0660), 0);
+    errno = EACCES;
+    EXPECT_EQ(host::cannot_open_device(node),
+              "cannot open serial device " + node +
+                  ": Permission denied (add yourself to group dialout: sudo usermod -aG dialout $USER, then "
+                  "log in again)");
+    ASSERT_EQ(chmod(node.c_str(), 0600), 0);
+    errno = EACCES;
+    EXPECT_EQ(host::cannot_open_device(node), "cannot open serial device " + node + ": Permission denied");
+    unlink(node.c_str());
+}
+
 TEST(SerialDevice, RefusesWhatCannotBeAPlotterLine) {
     const std::string file = testing::TempDir() + "not-a-tty";
     std::ofstream(file) << "x";
@@ -299,7 +321,8 @@ TEST(SerialDevice, RefusesWhatCannotBeAPlotterLine) {
         " makes a new pseudo-terminal with nothing at its far end; give the far end's device (the /dev/pts/N "
         "that plotter-sim prints)";
     const Refusal cases[] = {
-        {"missing", "/nonexistent/ttyS9", ": No such file or directory"},
+        {"missing", "/nonexistent/ttyS9",
+         ": No such file or directory (--list-ports shows this machine's serial ports)"},
         {"own terminal", "/dev/tty", own},
         {"own terminal by a link", link_to("/dev/tty", "tty-link"), own},
         {"console", "/dev/console", " is the system console, not a line to the plotter"},
@@ -690,7 +713,8 @@ TEST_F(VanishingDevice, GoesAndComesBackOnTheSamePath) {
     unlink(link.c_str());
     std::string error;
     EXPECT_FALSE(device->reopen(error));
-    EXPECT_EQ(error, "cannot open serial device " + link + ": No such file or directory");
+    EXPECT_EQ(error, "cannot open serial device " + link +
+                         ": No such file or directory (--list-ports shows this machine's serial ports)");
 
     ASSERT_NE(second.slave, first.slave);
     relink(second);

@@ -153,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--serial"}, "option '--serial' needs an argument (DEVICE)"},
         BadLine{{"--serial="}, "option '--serial' needs an argument (DEVICE)"},
         BadLine{{"--trace", "--headless"}, "option '--trace' needs an argument (FILE)"},
-        BadLine{{"--headless=yes"}, "option '--headless' takes no argument"},
+        BadLine{{"--headless=maybe"},
+                "'headless' is a flag: expected true or false (or yes/no, on/off, 1/0), got 'maybe'"},
+        BadLine{{"--seral", "/dev/ttyUSB0"},
+                "unknown option '--seral'; did you mean '--serial'? (see --help)"},
+        BadLine{{"--no-veiw"}, "unknown option '--no-veiw'; did you mean '--no-view'? (see --help)"},
+        BadLine{{"--fast=no", "--fast"}, "option '--fast' given twice"},
         BadLine{{"--screen", "a", "--screen", "b"}, "option '--screen' given twice"},
         BadLine{{"--fast"}, "--fast needs --simulate"}, BadLine{{"--svg", "x.svg"}, "--svg needs --simulate"},
         BadLine{{"--step-rate", "10"}, "--step-rate needs --simulate"},
@@ -252,13 +257,36 @@ TEST_F(Settings, SettingsThatNeedAFlagCountOnlyWithIt) {
     EXPECT_EQ(read("simulate = yes\n", {"--fast"}).error, "");
 }
 
+// A flag's value in the usual words and in any case, in the file and after
+// '=' on the command line, where an off flag also replaces the file's.
+TEST_F(Settings, FlagsTakeTheUsualWordsInAnyCase) {
+    for (const char* yes : {"true", "TRUE", "Yes", "on", "1"}) {
+        EXPECT_TRUE(read(std::string("no-view = ") + yes + "\n").options.no_view) << yes;
+        const host::ParsedOptions p = read("", {std::string("--simulate=") + yes});
+        EXPECT_EQ(p.error, "") << yes;
+        EXPECT_TRUE(p.options.simulate) << yes;
+    }
+    for (const char* no : {"false", "No", "OFF", "0"}) {
+        EXPECT_FALSE(read(std::string("no-view = ") + no + "\n").options.no_view) << no;
+        const host::ParsedOptions p = read("no-view = yes\n", {std::string("--no-view=") + no});
+        EXPECT_EQ(p.error, "") << no;
+        EXPECT_FALSE(p.options.no_view) << no;
+    }
+    // A flag given as off neither needs nor excludes anything.
+    const host::ParsedOptions p = read("", {"--simulate=false", "--serial", "/dev/ttyUSB0", "--fast=0"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_FALSE(p.options.simulate);
+    EXPECT_EQ(p.options.serial, "/dev/ttyUSB0");
+}
+
 TEST_F(Settings, BadSettingsNameTheFileAndTheLine) {
     const std::string at = path("plotter.conf") + ":2: ";
     const std::pair<std::string, std::string> cases[] = {
         {"# habits\nseral = /dev/ttyUSB0\n",
-         "unknown setting 'seral' (the settings are the long options, see --help)"},
+         "unknown setting 'seral'; did you mean 'serial'? (the settings are the long options, see --help)"},
         {"serial = /dev/ttyUSB0\nserial = /dev/ttyUSB1\n", "'serial' given twice"},
-        {"\nno-view = maybe\n", "'no-view' is a flag: expected true or false, got 'maybe'"},
+        {"\nno-view = maybe\n",
+         "'no-view' is a flag: expected true or false (or yes/no, on/off, 1/0), got 'maybe'"},
         {"\nhelp = true\n", "'help' is not a setting: it is given on the command line"},
         {"\nconfig = other.conf\n", "'config' is not a setting: it is given on the command line"},
         {"\nresume = true\n", "'resume' is not a setting: it is given on the command line"},
@@ -300,6 +328,7 @@ TEST(Options, HelpAndVersionWinOverCombinationErrors) {
     EXPECT_TRUE(parse_options({"--version"}).options.version);
     EXPECT_EQ(parse_options({"--fast", "-h"}).error, "");
     EXPECT_TRUE(parse_options({"--fast", "-h"}).options.help);
+    EXPECT_TRUE(parse_options({"-V"}).options.version);
 }
 
 TEST(Options, HelpNamesEveryOptionWithinEightyColumns) {
