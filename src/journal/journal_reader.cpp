@@ -125,8 +125,8 @@ std::string resume_refusal(const JournalFile& j, const std::string& path, const 
     if (j.head.device != device)
         return "journal " + path + " is of a job on " + j.head.device + ", not on " + device;
     if (j.head.order != order)
-        return "journal " + path + " is of a job plotted in the order '" + j.head.order + "', not in '" + order +
-               "' (see --order)";
+        return "journal " + path + " is of a job plotted in the order '" + j.head.order + "', not in '" +
+               order + "' (see --order)";
     BoardDigest now{};
     if (std::string error; !digest_file(board_path, now, error))
         return "cannot read the board file " + board_path + " to resume journal " + path + ": " + error;
