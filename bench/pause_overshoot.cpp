@@ -23,7 +23,8 @@ void report(const char* what, std::vector<double> over) {
 }  // namespace
 
 int main() {
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     std::vector<double> slept, polled;
     for (int i = 0; i < pauses; ++i) {
         const std::uint64_t deadline = clock.now_us() + pause_us;

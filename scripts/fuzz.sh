@@ -29,6 +29,7 @@ targets=(
   "sim_frames          sim_frames    frames   4096"
   "host_options        host_options  options  1024"
   "host_keys           host_keys     keys     1024"
+  "web_requests        web_requests  web      4096"
 )
 
 build=build-fuzz

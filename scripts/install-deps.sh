@@ -12,7 +12,13 @@ packages=(
   clang libclang-rt-dev clang-format
   librsvg2-bin
   time
+  libmicrohttpd-dev nlohmann-json3-dev
+  chromium
 )
+# The browser test's driver comes from npm; a machine whose Node.js came
+# from elsewhere has npm with it already.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

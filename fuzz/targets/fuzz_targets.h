@@ -29,6 +29,10 @@ int fuzz_host_options(const std::uint8_t* data, std::size_t size);
 // --keys lists and terminal key codes turned into PC key bytes.
 int fuzz_host_keys(const std::uint8_t* data, std::size_t size);
 
+// Requests to the web face (a request line, headers, a body) and the
+// events its pages are sent.
+int fuzz_web_requests(const std::uint8_t* data, std::size_t size);
+
 // The checks of the targets: abort() with the reason on stderr, so that
 // libFuzzer keeps the input and the replay test fails loudly.
 void fuzz_check(bool ok, const char* what);

@@ -14,6 +14,7 @@
 
 #include "dryrun/dry_run.h"
 #include "line/serial_ports.h"
+#include "loop/event_loop.h"
 #include "process/signals.h"
 #include "session/session.h"
 #include "settings/options.h"
@@ -65,10 +66,12 @@ int main(int argc, char** argv) {
     if (parsed.options.version) return print_out(host::print_version);
     if (parsed.options.list_ports) return list_ports();
     host::install_signal_handlers();
-    host::NcursesTerminal terminal;
     host::CaughtSignals signals;
+    loop::EventLoop loop;
+    loop.watch_signals(signals.wake_fd(), [&signals] { signals.drain_wake(); });
+    host::NcursesTerminal terminal(loop);
     host::MonotonicTime time;
     host::ForkedDryRun dry_run(&terminal);
-    host::Session session(parsed.options, {terminal, signals, time, std::cerr, &dry_run});
+    host::Session session(parsed.options, {terminal, signals, time, loop, std::cerr, &dry_run});
     return session.run();
 }

@@ -1,8 +1,6 @@
 #include "line/real_clock.h"
 
-#include <poll.h>
 #include <sys/prctl.h>
-#include <time.h>
 
 #include <algorithm>
 
@@ -11,18 +9,9 @@
 
 namespace host {
 
-namespace {
-
-timespec timespec_of(std::uint64_t ns) {
-    timespec at{};
-    at.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    at.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    return at;
+RealClock::RealClock(loop::EventLoop& loop) : loop_(loop), start_ns_(monotonic_ns()) {
+    ::prctl(PR_SET_TIMERSLACK, timer_slack_ns);
 }
-
-}  // namespace
-
-RealClock::RealClock() : start_ns_(monotonic_ns()) { ::prctl(PR_SET_TIMERSLACK, timer_slack_ns); }
 
 std::uint64_t RealClock::host_now_us() const { return (monotonic_ns() - start_ns_) / 1000; }
 
@@ -42,18 +31,14 @@ std::uint64_t RealClock::ahead_us() {
 bool RealClock::wait_until(std::uint64_t deadline_us, int fd, short poll_events) {
     const std::uint64_t host = host_now_us();
     if (deadline_us <= std::max(host, ahead_to_)) return false;
+    // Both end at the deadline's absolute time, so the host's time read
+    // after them has reached it.
+    const std::uint64_t end_ns = start_ns_ + deadline_us * 1000;
     if (fd < 0) {
-        // A pause sleeps to its absolute end: poll() would add a slack of
-        // 0.1% of its time-out (half a millisecond on a 500 ms pause).
-        const timespec end = timespec_of(start_ns_ + deadline_us * 1000);
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr);
+        loop_.sleep_until(end_ns);
         return false;
     }
-    // The host's time rounds down, so sleeping the whole difference never
-    // wakes before the deadline.
-    const timespec timeout = timespec_of((deadline_us - host) * 1000);
-    pollfd pfd{fd, poll_events, 0};
-    return ppoll(&pfd, 1, &timeout, nullptr) > 0;
+    return loop_.wait(end_ns, fd, poll_events).revents != 0;
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@ std::optional<JobProgress> job_progress(const LinkCounts& c, std::uint32_t now_t
     if (!c.job_running) return std::nullopt;
     JobProgress progress;
     progress.frames = c.frames - c.job_first_frame;
+    progress.answered = c.bytes_received - c.job_first_reply;
     if (!dry_run || dry_run->poll() != DryRunState::done) return progress;
     const JobEstimate& estimate = dry_run->estimate();
     JobPace pace;

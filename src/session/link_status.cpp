@@ -1,10 +1,5 @@
 #include "session/link_status.h"
 
-#include <algorithm>
-
-#include "dryrun/job_estimate.h"
-#include "pc/text_screen.h"
-
 namespace host {
 
 // Counted before the observers behind hear of it, so that a status row
@@ -43,6 +38,7 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
     counts_.job_running = running;
     if (running) {
         counts_.job_first_frame = counts_.frames;
+        counts_.job_first_reply = counts_.bytes_received;
         counts_.job_start_tick = tick;
     }
     if (next_) next_->job(tick, running);
@@ -62,43 +58,32 @@ void LinkStatus::frame_given_up(std::uint32_t tick) {
 
 namespace {
 
-std::string state_text(const LinkCounts& c, bool line_gone, bool held) {
-    if (line_gone) return "DEVICE GONE";
-    if (held) return "held";
-    if (c.waiting_reply) return "awaiting reply";
-    if (c.pausing) return "pausing";
-    return c.job_running ? "plotting" : "idle";
-}
-
-std::string frames_text(const LinkCounts& c, const std::optional<JobProgress>& job) {
-    if (!job) return "frames " + std::to_string(c.frames);
-    std::string text = "frames " + std::to_string(job->frames) + "/" +
-                       (job->total ? std::to_string(*job->total) : std::string("?"));
-    if (job->ticks_left) text += "  " + duration_text(*job->ticks_left) + " left";
-    return text;
-}
-
-// A long device name gives way from its start, so that the counts and the
-// state, which change, stay in view on an 80-column line.
-std::string fitted_name(const std::string& name, std::size_t room) {
-    constexpr std::size_t shortest = 8;
-    const std::string ellipsis = "...";
-    room = std::max(room, shortest);
-    if (name.size() <= room) return name;
-    return ellipsis + name.substr(name.size() - (room - ellipsis.size()));
+LinkActivity activity_of(const LinkCounts& c, bool line_gone, bool held) {
+    if (line_gone) return LinkActivity::gone;
+    if (held) return LinkActivity::held;
+    if (c.waiting_reply) return LinkActivity::awaiting_reply;
+    if (c.pausing) return LinkActivity::pausing;
+    return c.job_running ? LinkActivity::plotting : LinkActivity::idle;
 }
 
 }  // namespace
 
+void put_link(RunStatus& status, const std::string& line_name, const LinkCounts& c, bool line_gone,
+              bool held) {
+    status.link = line_name;
+    status.activity = activity_of(c, line_gone, held);
+    status.frames = c.frames;
+    status.replies = c.bytes_received;
+    status.timeouts = c.timeouts;
+    status.dropped_bytes = c.bytes_dropped;
+}
+
 std::string status_text(const std::string& line_name, const LinkCounts& c, bool line_gone,
                         const std::optional<JobProgress>& job, bool held) {
-    std::string rest = "  " + frames_text(c, job) + "  replies " + std::to_string(c.bytes_received) +
-                       "  time-outs " + std::to_string(c.timeouts);
-    if (c.bytes_dropped) rest += "  dropped bytes " + std::to_string(c.bytes_dropped);
-    rest += "  " + state_text(c, line_gone, held);
-    const auto width = static_cast<std::size_t>(pc::screen_cols);
-    const std::size_t room = rest.size() < width ? width - rest.size() : 0;
-    return fitted_name(line_name, room) + rest;
+    RunStatus status;
+    put_link(status, line_name, c, line_gone, held);
+    status.job = job;
+    return status_line(status);
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "line/frame_feed.h"
+#include "session/run_status.h"
 
 namespace host {
 
@@ -24,6 +25,7 @@ struct LinkCounts {
     bool pausing = false;
     bool job_running = false;
     std::uint64_t job_first_frame = 0;  // frames before the job started
+    std::uint64_t job_first_reply = 0;  // replies before the job started
     std::uint32_t job_start_tick = 0;
 };
 
@@ -48,17 +50,12 @@ private:
     LinkCounts counts_;
 };
 
-// The plot job as the status row shows it: frames sent since it started,
-// out of the total when known, and the time left when known.
-struct JobProgress {
-    std::uint64_t frames = 0;
-    std::optional<std::uint64_t> total;
-    std::optional<std::uint32_t> ticks_left;
-};
+// The link's part of the run's status, from its counts; what it is doing:
+// gone beats held, which beats whatever the link was doing.
+void put_link(RunStatus& status, const std::string& line_name, const LinkCounts& counts, bool line_gone,
+              bool held);
 
-// "/dev/ttyS1  frames 12  replies 11  time-outs 1  awaiting reply";
-// during a job "simulated  frames 120/364  1:02 left  replies 119 ...".
-// While the run is `held` the link is "held", whatever it was doing.
+// The status row's text (status_line()) of the link's counts alone.
 std::string status_text(const std::string& line_name, const LinkCounts& counts, bool line_gone,
                         const std::optional<JobProgress>& job = std::nullopt, bool held = false);
 

@@ -26,6 +26,7 @@ void Report::headless(const std::string& text) {
 
 void Report::tell(const std::string& text) {
     alert_ = text;
+    alert_tick_ = now_tick_();
     if (std::find(told_.begin(), told_.end(), text) == told_.end()) told_.push_back(text);
     headless(text);
     if (redraw_) redraw_();

@@ -47,6 +47,10 @@ public:
     // At the exit of a run with a screen: what the status row showed is gone
     // with the terminal, so every message told is said again.
     void told_again();
+    // The newest message told (empty before the first), and the program's
+    // tick when it was.
+    const std::string& newest() const { return alert_; }
+    std::uint32_t newest_tick() const { return alert_tick_; }
 
     // What the terminal shows under the screen and over it now: `status`
     // (the link's counts) after the hold's `notice`, if any, and the newest
@@ -72,7 +76,8 @@ private:
     std::function<std::uint32_t()> now_tick_;
     std::function<void()> redraw_;
     TraceFile* trace_ = nullptr;
-    std::string alert_;              // the newest, shown to the operator until the end
+    std::string alert_;  // the newest, shown to the operator until the end
+    std::uint32_t alert_tick_ = 0;
     std::vector<std::string> told_;  // every message told, once each, oldest first
     bool output_failed_ = false;
     StatusThrottle shown_;

@@ -17,6 +17,9 @@ namespace host {
 
 enum class HoldEnd { resume, abort };
 
+// The reason of the hold the operator's Space asks for.
+inline constexpr char pause_reason_text[] = "paused";
+
 // What the host does for a hold: each must come back within about a tick.
 struct HoldHost {
     // Looks at the process's signals; may end the run (throws pc::Halt).
@@ -48,6 +51,7 @@ public:
 
     bool holding() const { return held(state_); }
     void set_reason(const std::string& reason) { reason_ = reason; }
+    const std::string& reason() const { return reason_; }
     // While false, Space does nothing and the notice offers only Esc; the
     // hold waits on something other than the operator (a device to come
     // back), so a headless run is not ended for want of a key meanwhile.

@@ -7,12 +7,12 @@
 namespace host {
 
 std::string open_run_line(const Options& o, const sim::Settings& settings, ProcessSignals& signals,
-                          RunLine& run) {
+                          loop::EventLoop& loop, RunLine& run) {
     std::unique_ptr<pc::Clock> machine_clock;
     if (o.simulate && o.fast)
         machine_clock = std::make_unique<pc::VirtualClock>();
     else
-        machine_clock = std::make_unique<RealClock>();
+        machine_clock = std::make_unique<RealClock>(loop);
     run.clock =
         std::make_unique<HeldClock>(std::move(machine_clock), [&signals] { return signals.continues(); });
     if (o.simulate) {

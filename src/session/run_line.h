@@ -10,6 +10,7 @@
 #include "line/held_clock.h"
 #include "line/host_line.h"
 #include "line/sim_line.h"
+#include "loop/event_loop.h"
 #include "pc/clock.h"
 #include "process/signals.h"
 #include "settings/options.h"
@@ -27,9 +28,9 @@ struct RunLine {
 };
 
 // Opens the line; `settings` are the simulated plotter's, `signals` tell the
-// clock of the process's stops. A one-line reason when the device cannot be
-// opened, else empty.
+// clock of the process's stops, and the real clock waits in `loop`. A one-line reason when the device cannot
+// be opened, else empty.
 std::string open_run_line(const Options& options, const sim::Settings& settings, ProcessSignals& signals,
-                          RunLine& run_line);
+                          loop::EventLoop& loop, RunLine& run_line);
 
 }  // namespace host

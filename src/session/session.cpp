@@ -12,6 +12,7 @@
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
 #include "picture/cell_font.h"
+#include "plotter/link.h"
 #include "process/timing.h"
 #include "session/job_logs.h"
 #include "session/job_progress.h"
@@ -257,7 +258,8 @@ std::string Session::open_line() {
         sim_settings_.step_rate = options_.step_rate;
         sim_settings_.keep = sim::Keep::strokes;  // all the SVG needs
     }
-    if (std::string error = world_.open_line(options_, sim_settings_, world_.signals, line_); !error.empty())
+    if (std::string error = world_.open_line(options_, sim_settings_, world_.signals, world_.loop, line_);
+        !error.empty())
         return error;
     if (line_.device) line_.device->on_gone = [this] { report_.trace("serial device gone"); };
     HoldHost hold_host;
@@ -319,8 +321,8 @@ void Session::set_up_machine() {
 }
 
 void Session::set_up_parts() {
-    context_.emplace(
-        RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this, frames_});
+    context_.emplace(RunContext{line_, feed_, status_, pen_, in_flight_, state_, *hold_, report_, *this,
+                                frames_, run_status_});
     journal_.set_up(*context_, world_.terminal, [this] { draw_terminal(true); });
     if (line_.device) {
         device_.emplace(*context_, *line_.device, options_, world_.terminal, world_.signals, world_.time);
@@ -400,17 +402,29 @@ int Session::exit_status(int code) const {
 
 // --- what the operator sees --------------------------------------------------
 
+void Session::keep_status() {
+    RunStatus& s = run_status_;
+    const bool holding = hold_ && hold_->holding();
+    put_link(s, line_.line->name(), status_.counts(), line_.line->gone(), holding);
+    s.job = job_progress(status_.counts(), now_tick(), world_.dry_run);
+    s.at_menu = state_ == RunState::menu;
+    s.held = holding;
+    s.paused = holding ? hold_->reason() == pause_reason_text : state_ == RunState::pause_asked;
+    s.notice = hold_ ? hold_->notice() : std::string();
+    if (s.notice.empty()) s.notice = journal_.notice();
+    s.position = {plotter::pos_x, plotter::pos_y, pen_.pen_down()};
+    s.message = report_.newest();
+    s.message_tick = report_.newest_tick();
+}
+
+// The status is kept headless too, for a face other than the terminal.
 void Session::draw_terminal(bool about_to_wait) {
+    keep_status();
     if (!world_.terminal.active()) return;
-    const std::string status =
-        status_text(line_.line->name(), status_.counts(), line_.line->gone(),
-                    job_progress(status_.counts(), now_tick(), world_.dry_run), hold_ && hold_->holding());
-    std::string notice = hold_ ? hold_->notice() : std::string();
-    if (notice.empty()) notice = journal_.notice();
-    const Report::Moment moment{state_ == RunState::menu, status_.counts().job_running,
-                                world_.terminal.status_room()};
+    const RunStatus& s = run_status_;
+    const Report::Moment moment{s.at_menu, s.job.has_value(), world_.terminal.status_room()};
     const Report::Shown shown =
-        report_.status_row(status, notice, world_.time.now_us(), about_to_wait, moment);
+        report_.status_row(status_line(s), s.notice, world_.time.now_us(), about_to_wait, moment);
     world_.terminal.draw(machine_.screen, shown.status, shown.alert);
     for (SessionPart* part : parts_) part->drawn();
 }

@@ -21,6 +21,7 @@
 #include "line/frame_feed.h"
 #include "line/frame_in_flight.h"
 #include "line/sim_line.h"
+#include "loop/event_loop.h"
 #include "outputs/run_files.h"
 #include "pc/machine.h"
 #include "process/monotonic_time.h"
@@ -49,8 +50,8 @@
 namespace host {
 
 // Opens a run's line and its clock, as open_run_line() does.
-using LineOpener =
-    std::function<std::string(const Options&, const sim::Settings&, ProcessSignals&, RunLine&)>;
+using LineOpener = std::function<std::string(const Options&, const sim::Settings&, ProcessSignals&,
+                                             loop::EventLoop&, RunLine&)>;
 
 // What a session reaches the world through: the process's own in main(),
 // fakes of a test's making in tests.
@@ -58,6 +59,7 @@ struct SessionWorld {
     OperatorTerminal& terminal;
     ProcessSignals& signals;
     HostTime& time;
+    loop::EventLoop& loop;      // where every wait of the run blocks
     std::ostream& errors;       // the standard error
     DryRun* dry_run = nullptr;  // none: a job runs without one
     LineOpener open_line = open_run_line;
@@ -118,6 +120,8 @@ private:
     // `about_to_wait`: nothing may be drawn for a while, so the newest status
     // shows now rather than when its turn comes.
     void draw_terminal(bool about_to_wait);
+    // The run's status, from its parts, for every face that shows it.
+    void keep_status();
 
     Options options_;
     SessionWorld world_;
@@ -139,6 +143,7 @@ private:
     pc::Machine machine_;
     std::optional<SimJobStarts> sim_jobs_;  // under --simulate
     std::optional<DryRunLauncher> dry_run_;
+    RunStatus run_status_;               // the run as the operator should know it, kept at each draw
     std::optional<RunContext> context_;  // what the parts share, once the hold is there
     // The parts, in the order they are called.
     std::optional<DeviceHold> device_;       // with a serial device

@@ -17,6 +17,7 @@
 #include "cli/option_parser.h"
 #include "cli/step_rate.h"
 #include "settings/settings_file.h"
+#include "settings/web_settings.h"
 #include "terminal/keys.h"
 
 namespace host {
@@ -145,6 +146,22 @@ constexpr OptionEntry option_table[] = {
              "exit status 3, saying so; 0 waits for ever",
      .default_of = [] { return std::to_string(default_give_up_after_s); },
      .parse = set_give_up_after},
+    {.name = "web",
+     .argument = "[ADDRESS:]PORT",
+     .help = "serve a page that shows the run and takes its keys, from any browser: on PORT of the "
+             "loopback address (0: a free one), or of ADDRESS, which must be named to reach it from "
+             "elsewhere (0.0.0.0:8080). Its address with its token goes to stderr at start",
+     .parse = set_web},
+    {.name = "web-view-only",
+     .argument = "[ADDRESS:]PORT",
+     .help = "serve a page that only watches (it takes no keys), with a token of its own",
+     .parse = set_web_view_only},
+    {.name = "web-token",
+     .argument = "TOKEN",
+     .help = "in the settings file only, which must then be readable by its owner alone: the "
+             "steering page's token, instead of a new random one at each start (16 or more letters, "
+             "digits, - _ . ~)",
+     .parse = set_web_token},
     {.name = "simulate",
      .help = "drive a simulated plotter instead of a serial device",
      .flag = &Options::simulate},
@@ -342,6 +359,7 @@ ParsedOptions layered(const SettingsFile& file, const std::vector<std::string>& 
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions parsed;
+    if (parsed.error = web_token_on_command_line(args); !parsed.error.empty()) return parsed;
     cli::Seen seen;
     parsed.error = cli::parse_table(table, args, parsed.options, seen);
     if (parsed.error.empty() && !is_action(parsed.options)) parsed.error = check_combinations(seen);
@@ -352,6 +370,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 // again over the file's settings.
 ParsedOptions read_options(const std::vector<std::string>& args, const std::string& usual_settings) {
     ParsedOptions command_line;
+    if (command_line.error = web_token_on_command_line(args); !command_line.error.empty())
+        return command_line;
     cli::Seen given;
     command_line.error = cli::parse_table(table, args, command_line.options, given);
     if (!command_line.error.empty() || is_action(command_line.options)) return command_line;
@@ -361,6 +381,7 @@ ParsedOptions read_options(const std::vector<std::string>& args, const std::stri
     const std::string path = o.no_config ? std::string() : named ? o.config : usual_settings;
     const SettingsFile file = path.empty() ? SettingsFile{} : read_settings_file(path, named);
     if (!file.error.empty()) return {Options{}, file.error};
+    if (std::string error = web_token_file_refusal(file); !error.empty()) return {Options{}, error};
     return layered(file, args, command_line, given);
 }
 

@@ -69,6 +69,12 @@ struct Options {
     bool resume = false;
     bool from_origin = false;
     unsigned give_up_after_s = default_give_up_after_s;
+    // The web face: [ADDRESS:]PORT of the steering page and of a page that
+    // only watches (empty: none), and the steering page's token from the
+    // settings file (empty: a new one at each start).
+    std::string web;
+    std::string web_view_only;
+    std::string web_token;
     bool list_ports = false;
     std::string config;  // --config FILE: the settings file named
     bool no_config = false;

@@ -1,7 +1,6 @@
 #include "terminal/terminal.h"
 
 #include <curses.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "pc/cp866.h"
+#include "process/monotonic_time.h"
 #include "process/signals.h"
 #include "process/timing.h"
 #include "terminal/colour_pairs.h"
@@ -36,6 +36,8 @@ struct Drawn {
 }  // namespace
 
 struct NcursesTerminal::State {
+    explicit State(loop::EventLoop& loop) : loop(loop) {}
+    loop::EventLoop& loop;  // where every wait for keys blocks
     SCREEN* session = nullptr;
     // What the signal handlers reach (terminal_stops.h).
     TerminalStops stops;
@@ -191,19 +193,22 @@ void renew_after_stop(State& t) {
     s.given_back_for_stop = 0;
 }
 
+std::uint64_t deadline_after_ms(int timeout_ms) {
+    return timeout_ms < 0 ? loop::never : monotonic_ns() + std::uint64_t{1'000'000} * timeout_ms;
+}
+
 // In the background the terminal is not read (that would stop the
 // process, SIGTTIN): the wait is for a signal, or for the next look at
 // whether the terminal is ours again.
-KeyWait wait_away(int timeout_ms) {
+KeyWait wait_away(loop::EventLoop& loop, int timeout_ms) {
     const int wait = timeout_ms < 0 || timeout_ms > away_check_ms ? away_check_ms : timeout_ms;
-    pollfd wake{signal_wake_fd(), POLLIN, 0};
-    if (::poll(&wake, wake.fd >= 0 ? 1 : 0, wait) > 0) drain_signal_wake();
+    loop.wait(deadline_after_ms(wait));
     return KeyWait::woken;
 }
 
 }  // namespace
 
-NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {}
+NcursesTerminal::NcursesTerminal(loop::EventLoop& loop) : state_(std::make_unique<State>(loop)) {}
 
 NcursesTerminal::~NcursesTerminal() {
     close();
@@ -351,16 +356,14 @@ KeyWait NcursesTerminal::wait_keys(KeyBytes& keys, int timeout_ms) {
         case Ownership::ours:
             break;
         case Ownership::away:
-            return wait_away(timeout_ms);
+            return wait_away(state_->loop, timeout_ms);
         case Ownership::lost:
             return KeyWait::hangup;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
-    if (n < 0) return errno == EINTR ? KeyWait::woken : KeyWait::hangup;
-    if (fds[1].revents) drain_signal_wake();
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyWait::hangup;
-    if (!(fds[0].revents & POLLIN)) return KeyWait::woken;
+    const loop::Woken woken = state_->loop.wait(deadline_after_ms(timeout_ms), STDIN_FILENO, POLLIN);
+    if (woken.failed) return KeyWait::hangup;
+    if (woken.revents & (POLLHUP | POLLERR | POLLNVAL)) return KeyWait::hangup;
+    if (!(woken.revents & POLLIN)) return KeyWait::woken;
     const std::size_t before = keys.size();
     wint_t code = 0;
     for (int got; (got = get_wch(&code)) != ERR;) {

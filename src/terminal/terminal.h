@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "loop/event_loop.h"
 #include "pc/text_screen.h"
 #include "terminal/operator_terminal.h"
 
@@ -16,7 +17,7 @@ namespace host {
 // time: it takes the process's stop and crash signals for itself while open.
 class NcursesTerminal final : public OperatorTerminal {
 public:
-    NcursesTerminal();
+    explicit NcursesTerminal(loop::EventLoop& loop);
     ~NcursesTerminal() override;
     NcursesTerminal(const NcursesTerminal&) = delete;
     NcursesTerminal& operator=(const NcursesTerminal&) = delete;

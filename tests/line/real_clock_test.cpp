@@ -12,7 +12,8 @@
 namespace {
 
 TEST(RealClock, SleepsUntilTheDeadline) {
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     const std::uint64_t deadline = clock.now_us() + 2000;
     clock.wait_until(deadline, -1, 0);
     EXPECT_GE(clock.now_us(), deadline);
@@ -22,7 +23,8 @@ TEST(RealClock, WakesWhenTheDescriptorIsReady) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "x", 1), 1);
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     const std::uint64_t deadline = clock.now_us() + 60'000'000;
     EXPECT_TRUE(clock.wait_until(deadline, fds[0], POLLIN));
     EXPECT_LT(clock.now_us(), deadline);
@@ -31,14 +33,16 @@ TEST(RealClock, WakesWhenTheDescriptorIsReady) {
 }
 
 TEST(RealClock, PastDeadlineReturnsAtOnce) {
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     const std::uint64_t before = clock.now_us();
     clock.wait_until(0, -1, 0);
     EXPECT_LT(clock.now_us(), before + 60'000'000);
 }
 
 TEST(RealClock, RunsAheadAFewMillisecondsAtMost) {
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     const std::uint64_t start = clock.now_us();
     ASSERT_TRUE(clock.run_ahead_to(start + 1000));
     EXPECT_GE(clock.now_us(), start + 1000);
@@ -52,7 +56,8 @@ TEST(RealClock, RunsAheadAFewMillisecondsAtMost) {
 TEST(RealClock, WaitCatchesUpWithAReadingThatRanAhead) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    host::RealClock clock;
+    loop::EventLoop loop;
+    host::RealClock clock(loop);
     for (const int fd : {-1, fds[0]}) {
         const std::uint64_t start = clock.now_us();
         ASSERT_TRUE(clock.run_ahead_to(start + 2000));

@@ -50,7 +50,7 @@ void SessionRig::keys(const std::string& list) {
 
 int SessionRig::run() {
     host::LineOpener open = [this](const host::Options&, const sim::Settings&, host::ProcessSignals& s,
-                                   host::RunLine& line) {
+                                   loop::EventLoop&, host::RunLine& line) {
         line.clock = std::make_unique<host::HeldClock>(std::make_unique<WallClock>(wall),
                                                        [&s] { return s.continues(); });
         auto device = std::make_unique<FakeDevice>(*line.clock, wall, plotter);
@@ -63,7 +63,7 @@ int SessionRig::run() {
     // The program's position is its own module's, and lasts from one run in
     // this process to the next: each starts where a fresh program does.
     plotter::pos_x = plotter::pos_y = 0;
-    host::Session session(options, {terminal, signals, time, errors, nullptr, open});
+    host::Session session(options, {terminal, signals, time, loop, errors, nullptr, open});
     const int status = session.run();
     device = nullptr;
     return status;

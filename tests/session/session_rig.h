@@ -14,6 +14,7 @@
 
 #include "fake_device.h"
 #include "fake_terminal.h"
+#include "loop/event_loop.h"
 #include "pc/virtual_clock.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
@@ -72,6 +73,7 @@ public:
     pc::VirtualClock wall;
     FakeTerminal terminal{wall};
     FakeSignals signals;
+    loop::EventLoop loop;  // never waited in: every clock and terminal of the rig is virtual
     WallTime time{wall};
     std::ostringstream errors;
     // What the device is set up with before the run opens it.

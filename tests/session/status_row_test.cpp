@@ -6,6 +6,7 @@
 
 #include "job_hook.h"
 #include "outputs/trace_file.h"
+#include "session/job_progress.h"
 #include "session/link_fan_out.h"
 #include "session/link_status.h"
 #include "session/report.h"
@@ -78,10 +79,18 @@ TEST(LinkStatus, JobStartAndEndAreMarkedBeforeTheNextObserverHearsOfThem) {
         EXPECT_EQ(status.counts().job_running, running);
         heard.push_back({tick, running});
     };
+    feed.byte_received(3, 0x06);
     feed.job(40, true);
     EXPECT_EQ(status.counts().job_first_frame, 1u);
+    EXPECT_EQ(status.counts().job_first_reply, 1u);
     EXPECT_EQ(status.counts().job_start_tick, 40u);
     send_frame(feed, 41);
+    feed.byte_received(42, 0x06);
+    // The job's progress counts from its start: one frame sent, one answered.
+    const std::optional<host::JobProgress> progress = host::job_progress(status.counts(), 42, nullptr);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->frames, 1u);
+    EXPECT_EQ(progress->answered, 1u);
     feed.job(50, false);
     EXPECT_EQ(heard, (std::vector<std::pair<std::uint32_t, bool>>{{40, true}, {50, false}}));
 }

@@ -24,7 +24,7 @@ void Pause::hold() {
         run_.frames.pen_up();
     }
     report.flush_trace();
-    const std::string reason = "paused";
+    const std::string reason = pause_reason_text;
     const HoldEnd end = run_.hold.hold(reason, [this, &reason] {
         if (device_) device_->watch(run_.hold, reason);
     });

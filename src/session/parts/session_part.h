@@ -19,6 +19,7 @@
 #include "session/run_hold.h"
 #include "session/run_line.h"
 #include "session/run_state.h"
+#include "session/run_status.h"
 
 namespace host {
 
@@ -78,6 +79,10 @@ struct RunContext {
     Report& report;
     RunControl& control;
     HostFrames& frames;  // the host's own frames, sent as carefully as the program's
+    // The run as the operator should know it, as of the last draw; a part
+    // that shows the run elsewhere reads it (and the machine's 80x25 cells,
+    // pc::machine().screen) in its drawn() hook.
+    const RunStatus& run_status;
 };
 
 }  // namespace host
