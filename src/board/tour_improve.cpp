@@ -1,10 +1,12 @@
 // Improving an order by exchanges: 2-opt (a stretch of the order turned
 // round, so that its wires are drawn the other way) and Or-opt (a stretch
-// of up to twelve items moved elsewhere, either way round), tried only
+// of up to six items moved elsewhere, either way round), tried only
 // towards each item's nearest neighbours, until no exchange shortens the
 // travel. A pad is never turned: turning a stretch with pads in it changes
 // the travel inside it, which a Fenwick tree of those changes tells for
-// any stretch in logarithmic time.
+// any stretch in logarithmic time. Then kicks: a stretch moved at random
+// (a fixed sequence of draws), repaired by the exchanges, and taken back
+// unless the order came out shorter.
 #include <algorithm>
 #include <limits>
 
@@ -19,14 +21,28 @@ namespace {
 // Neighbours tried for each item, and the longest stretch moved whole: a
 // component's pads and the wires between them move together.
 constexpr std::size_t neighbour_count = 12;
-constexpr std::size_t longest_move = 12;
+constexpr std::size_t longest_move = 6;
 // The longest stretch an exchange rewrites: it bounds the work of one
 // exchange on a large board; the good exchanges are mostly short.
 constexpr std::size_t longest_stretch = 50'000;
 // Exchanges made at most, per item: a bound on the work whatever the board.
 constexpr std::size_t exchanges_per_item = 16;
+// Kicks tried once no exchange helps, per item: each moves a stretch of
+// the order at random (a fixed sequence of draws), lets the exchanges
+// repair round it, and is taken back when the whole came out no shorter.
+constexpr std::size_t kicks_per_item = 5;
+// and on the whole board at most, so that a large board is ordered in a few
+// seconds: its exchanges have done most of the work there.
+constexpr std::size_t most_kicks = 5000;
+// How far apart, in the order, a kick's cuts lie at most.
+constexpr std::uint64_t kick_reach = 50;
+// Exchanges that one kick's repair may make, and so take back.
+constexpr std::size_t repairs_per_kick = 32;
 // The host gets a turn now and then while the order is worked out.
 constexpr std::size_t busy_interval = 4096;
+// How far a pad's end lies from its pin: turning a stretch changes a
+// link by at most twice that.
+constexpr std::int64_t pad_half_steps = 8;
 constexpr std::uint32_t no_item = std::numeric_limits<std::uint32_t>::max();
 
 // Sums of a changing array of small values over any range.
@@ -65,6 +81,8 @@ public:
 
     [[nodiscard]] bool prepare();
     void run();
+    void descend(std::size_t budget);
+    void kick(std::uint64_t& draws);
 
 private:
     TourPoint point_before(std::size_t i) const { return i == 0 ? b_.start : b_.exit(t_[i - 1]); }
@@ -81,6 +99,8 @@ private:
     void try_turn(Exchange& best, std::size_t i, std::size_t j) const;
     void try_moves(Exchange& best, std::size_t q, std::size_t r) const;
     void apply(const Exchange& e);
+    static Exchange undoing(const Exchange& e);
+    void drain_queue();
     void refresh(std::size_t lo, std::size_t hi);
     void enqueue(std::uint32_t item);
     bool improve_item(std::uint32_t item);
@@ -96,11 +116,17 @@ private:
     HeapArray<std::uint8_t> queued_;
     std::size_t head_ = 0, queued_count_ = 0;
     Fenwick changes_;
+    // While a kick is repaired: the exchanges made since, to take back.
+    HeapArray<Exchange> made_;
+    std::size_t made_count_ = 0;
+    bool keeping_ = false;
+    std::int64_t gained_ = 0;
+    std::size_t turns_ = 0;
 };
 
 bool Improver::prepare() {
     if (!pos_.obtain(n_) || !change_.obtain(n_, 0) || !queue_.obtain(n_) || !queued_.obtain(n_, 0) ||
-        !changes_.obtain(n_) || !find_neighbours())
+        !changes_.obtain(n_) || !made_.obtain(repairs_per_kick + 1) || !find_neighbours())
         return false;
     for (std::size_t p = 0; p < n_; ++p) pos_[item_of(t_[p])] = static_cast<std::uint32_t>(p);
     for (std::size_t k = 0; k + 1 < n_; ++k) {
@@ -158,8 +184,7 @@ std::int64_t Improver::move_gain(std::size_t i, std::size_t length, std::size_t 
         before += link(gap);
         after += travel(b_.exit(last), b_.entry(t_[gap]));
     }
-    if (turn)
-        for (std::size_t k = i; k < e; ++k) after += change_[k];
+    if (turn) after += changes_.sum(i, e - 1);
     return before - after;
 }
 
@@ -202,7 +227,27 @@ void Improver::refresh(std::size_t lo, std::size_t hi) {
     }
 }
 
+// The exchange that puts the order back as it was before `e`.
+Exchange Improver::undoing(const Exchange& e) {
+    if (!e.move) return e;
+    Exchange back = e;
+    if (e.gap < e.i)
+        back.i = e.gap, back.gap = e.i + e.length;
+    else
+        back.i = e.gap - e.length, back.gap = e.i;
+    return back;
+}
+
+void Improver::drain_queue() {
+    for (; queued_count_ > 0; --queued_count_) {
+        queued_[queue_[head_]] = 0;
+        head_ = (head_ + 1) % n_;
+    }
+}
+
 void Improver::apply(const Exchange& e) {
+    gained_ += e.gain;
+    if (keeping_) made_[made_count_++] = e;
     std::size_t lo = e.i, hi = e.j, turn_lo = e.i, turn_hi = e.j;
     if (e.move) {
         const std::size_t end = e.i + e.length;
@@ -234,9 +279,17 @@ bool Improver::improve_item(std::uint32_t item) {
     Exchange best;
     const std::size_t q = pos_[item];
     try_turn(best, q, q);
+    // An exchange that joins the item to a neighbour gains only when the new
+    // link is shorter than one it replaces (give or take a pad's turn).
+    const std::int64_t longest = std::max(link(q), q + 1 < n_ ? link(q + 1) : 0) + 2 * pad_half_steps;
+    const TourItem& mine = b_.items[item];
     for (std::size_t k = 0; k < neighbour_count; ++k) {
         const std::uint32_t other = neighbours_[item * neighbour_count + k];
         if (other == no_item) break;
+        const TourItem& near = b_.items[other];
+        if (std::min({travel(mine.first, near.first), travel(mine.first, near.last),
+                      travel(mine.last, near.first), travel(mine.last, near.last)}) > longest)
+            continue;
         const std::size_t r = pos_[other];
         if (r > q) {
             try_turn(best, q + 1, r);
@@ -247,23 +300,59 @@ bool Improver::improve_item(std::uint32_t item) {
         }
         try_moves(best, q, r);
     }
-    if (best.gain <= 0) return false;
+    if (best.gain <= 0 || (keeping_ && made_count_ == repairs_per_kick)) return false;
     apply(best);
     return true;
 }
 
-void Improver::run() {
-    std::size_t budget = exchanges_per_item * n_, turns = 0;
+void Improver::descend(std::size_t budget) {
     while (queued_count_ > 0 && budget > 0) {
         const std::uint32_t item = queue_[head_];
         head_ = (head_ + 1) % n_;
         --queued_count_;
         queued_[item] = 0;
-        if (++turns % busy_interval == 0) pc::busy_turn();
+        if (++turns_ % busy_interval == 0) pc::busy_turn();
         if (improve_item(item)) {
             --budget;
             enqueue(item);
         }
+    }
+}
+
+// A stretch of up to kick_reach items moved before the one up to
+// kick_reach items ahead of it, turned or not, then repaired; taken back
+// with its repairs unless the order came out shorter.
+void Improver::kick(std::uint64_t& draws) {
+    auto draw = [&](std::uint64_t below) {
+        draws = draws * 6364136223846793005ull + 1442695040888963407ull;
+        return (draws >> 33) % below;
+    };
+    Exchange e;
+    e.move = true;
+    e.gap = draw(n_ - 2);
+    e.i = e.gap + 1 + draw(std::min<std::uint64_t>(kick_reach, n_ - e.gap - 2));
+    e.length = 1 + draw(std::min<std::uint64_t>(kick_reach, n_ - e.i));
+    e.turn = draw(2) == 1;
+    e.gain = move_gain(e.i, e.length, e.gap, e.turn);
+    keeping_ = true;
+    made_count_ = 0;
+    gained_ = 0;
+    apply(e);
+    descend(repairs_per_kick);
+    drain_queue();
+    keeping_ = false;
+    if (gained_ > 0) return;
+    while (made_count_ > 0) apply(undoing(made_[--made_count_]));
+    drain_queue();
+}
+
+void Improver::run() {
+    descend(exchanges_per_item * n_);
+    if (n_ < 4) return;
+    std::uint64_t draws = 20240611;
+    for (std::size_t k = 0; k < std::min(kicks_per_item * n_, most_kicks); ++k) {
+        kick(draws);
+        if (k % 64 == 63) pc::busy_turn();
     }
 }
 

@@ -3,8 +3,10 @@
 // next item is the one whose entry is nearest to where the pen stands;
 // then exchanges that shorten the travel (a stretch of the order turned
 // round, a short stretch moved elsewhere, either way round) are made while
-// one among an item's nearest neighbours is found. Integer arithmetic and
-// fixed tie-breaks: a board gives the same order on every machine.
+// one among an item's nearest neighbours is found; then kicks that move a
+// stretch at random and let the exchanges repair round it are kept when
+// they shorten the whole. Integer arithmetic, fixed tie-breaks and a fixed
+// sequence of draws: a board gives the same order on every machine.
 //
 // Memory: the program's heap, under 100 bytes an item while an order is
 // worked out, all of it given back when the function returns (or a host's

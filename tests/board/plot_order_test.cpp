@@ -104,7 +104,7 @@ std::string example(const char* name) { return read_whole(std::string(PLOTTER_EX
 INSTANTIATE_TEST_SUITE_P(Boards, PlotOrders,
                          ::testing::Values(BoardCase{"Demo", example("demo.pdf"), 1.0},
                                            BoardCase{"ControllerBoard", example("controller_board.pdf"), 0.9},
-                                           BoardCase{"Generated60", generated_board(7, 60), 0.95},
+                                           BoardCase{"Generated60", generated_board(7, 60), 0.9},
                                            BoardCase{"Generated150", generated_board(11, 150), 0.9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
