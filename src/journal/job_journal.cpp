@@ -162,7 +162,7 @@ void JobJournal::run_ends() {
 void JobJournal::go_on(const JournalFile& journal) {
     bringing_forward_ = false;
     if (!writer_) return;
-    writer_->go_on(journal.whole_bytes, journal.tally.records);
+    writer_->go_on(journal.whole_bytes, journal.tally.records, journal.same_boot);
     total_written_ = journal.tally.total.has_value();
     // The frame in doubt is taken as answered.
     last_sent_open_ = false;

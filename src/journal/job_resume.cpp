@@ -25,6 +25,7 @@ JobResume::JobResume(pc::Machine& machine, JobJournal& job_journal, KeyRecorder&
 
 void JobResume::begin() {
     forward_ = true;
+    m_.aside.begin();
     job_journal_.bring_forward();
     keys_.set_source(&replay_);
     m_.uart.attach(&line_);
@@ -57,8 +58,7 @@ void JobResume::frame_start() {
     draw_now_and_then();
     const auto& ends = journal_.head.command_ends;
     if (next_end_ < ends.size() && ends[next_end_] == job_journal_.point()) end_command();
-    if (!job_journal_.job_running()) return;
-    check_job_start();
+    if (!at_journal_job()) return;
     if (job_journal_.job_frames() < journal_.tally.whole) return;
     take_over();
     if (host_.on_frame_start) host_.on_frame_start();
@@ -69,7 +69,7 @@ void JobResume::idle() {
     const auto& ends = journal_.head.command_ends;
     if (!line_.stalled()) return;
     if (next_end_ < ends.size() && ends[next_end_] == job_journal_.point()) end_command();
-    throw ResumeFailed{"the program waits where the journal has no command ended"};
+    fail("the program waits where the journal has no command ended");
 }
 
 void JobResume::busy() {
@@ -96,35 +96,53 @@ void JobResume::end_command() {
     throw pc::CommandAborted{};
 }
 
-// The job's first frame: the program must stand where it stood then.
+// Whether the program runs the journal's job: an earlier job of the run is
+// brought forward whole, as the program ran it; at the job's first frame
+// the program must stand where it stood then.
+bool JobResume::at_journal_job() {
+    if (!job_journal_.job_running() || job_journal_.frames_before_job() < journal_.head.frames_before_job)
+        return false;
+    check_job_start();
+    return true;
+}
+
 void JobResume::check_job_start() {
     if (job_checked_) return;
     job_checked_ = true;
     const JournalHead& h = journal_.head;
     if (job_journal_.frames_before_job() != h.frames_before_job)
-        throw ResumeFailed{"the job starts after " + std::to_string(job_journal_.frames_before_job()) +
-                           " frames of the program's, not after " + std::to_string(h.frames_before_job)};
+        fail("the job starts after " + std::to_string(job_journal_.frames_before_job()) +
+             " frames of the program's, not after " + std::to_string(h.frames_before_job));
     if (plotter::pos_x != h.start_x || plotter::pos_y != h.start_y)
-        throw ResumeFailed{"the job starts at X " + std::to_string(plotter::pos_x) + " Y " +
-                           std::to_string(plotter::pos_y) + ", not at X " + std::to_string(h.start_x) +
-                           " Y " + std::to_string(h.start_y)};
+        fail("the job starts at X " + std::to_string(plotter::pos_x) + " Y " +
+             std::to_string(plotter::pos_y) + ", not at X " + std::to_string(h.start_x) + " Y " +
+             std::to_string(h.start_y));
+}
+
+// Nothing of the job has gone to the plotter, and the files the program
+// wrote again are removed: the operator's files stay as they were.
+void JobResume::fail(const std::string& reason) {
+    m_.aside.drop();
+    throw ResumeFailed{reason};
 }
 
 // Every key of the journal is read: only a job that has ended since, at the
 // frame the journal reached, hands over here; the next key is the real one.
 std::uint8_t JobResume::keys_ran_out() {
     if (!forward_) return host_.keyboard->read();
-    if (!job_journal_.job_ended_since_start())
-        throw ResumeFailed{"the keys of the journal do not bring the program to its job"};
+    if (!job_journal_.job_ended_since_start() ||
+        job_journal_.frames_before_job() < journal_.head.frames_before_job)
+        fail("the keys of the journal do not bring the program to its job");
     check_job_start();
     if (job_journal_.job_frames() != journal_.tally.whole)
-        throw ResumeFailed{"the job came out " + std::to_string(job_journal_.job_frames()) +
-                           " frames long, but " + std::to_string(journal_.tally.whole) + " of it had left"};
+        fail("the job came out " + std::to_string(job_journal_.job_frames()) + " frames long, but " +
+             std::to_string(journal_.tally.whole) + " of it had left");
     take_over();
     return host_.keyboard->read();
 }
 
 void JobResume::take_over() {
+    if (std::string error; !m_.aside.keep(error)) fail(error);
     forward_ = false;
     const bool down = host_.pen_down && host_.pen_down();
     plan_ = DoubtPlan{};

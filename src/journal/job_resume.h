@@ -84,7 +84,9 @@ private:
     void idle();
     void busy();
     std::uint8_t keys_ran_out();
+    bool at_journal_job();
     void check_job_start();
+    [[noreturn]] void fail(const std::string& reason);
     [[noreturn]] void end_command();
     void stall_for_next_end();
     void take_over();

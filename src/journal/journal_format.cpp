@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "journal/crc32.h"
+
 namespace host {
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 constexpr std::size_t head_most_bytes = std::size_t{16} << 20;
 constexpr std::size_t length_bytes = 4;
 constexpr std::size_t head_check_bytes = 8;
-constexpr std::size_t total_payload_bytes = 4;
+constexpr std::size_t value_bytes = 4;
+constexpr std::size_t crc_bytes = 4;
 // The longest version number the first line may carry.
 constexpr std::size_t version_most_digits = 9;
 
@@ -95,6 +98,7 @@ std::string encode_head(const JournalHead& h) {
     put_varint(out, h.frames_before_job);
     put_le(out, static_cast<std::uint16_t>(h.start_x), 2);
     put_le(out, static_cast<std::uint16_t>(h.start_y), 2);
+    put_text(out, h.boot);
     put_text(out, h.order);
     return out;
 }
@@ -124,6 +128,7 @@ bool decode_head(std::string_view bytes, JournalHead& h) {
     h.frames_before_job = r.varint();
     h.start_x = static_cast<std::int16_t>(r.le(2));
     h.start_y = static_cast<std::int16_t>(r.le(2));
+    h.boot = r.text();
     h.order = r.text();
     return r.ok() && r.at_end();
 }
@@ -133,15 +138,13 @@ std::string head_check(std::string_view head) {
     return std::string(reinterpret_cast<const char*>(digest.data()), head_check_bytes);
 }
 
-// Differs from record to record, so that a record copied to the wrong
-// place, or a run of zeros, does not pass.
-std::uint8_t record_check(std::uint64_t index, std::string_view record) {
-    std::uint64_t h = (index + 1) * 0x9E3779B97F4A7C15ull;
-    for (char c : record) h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ull;
-    return static_cast<std::uint8_t>(h >> 56);
+// Over the record's number too, so that a record copied to the wrong place
+// does not pass.
+std::uint32_t record_check(std::uint64_t index, std::string_view record) {
+    std::string numbered;
+    put_le(numbered, index, 8);
+    return crc32(record, crc32(numbered));
 }
-
-std::size_t payload_bytes(JournalMark mark) { return mark == JournalMark::total ? total_payload_bytes : 0; }
 
 bool known_mark(std::uint8_t tag) {
     switch (static_cast<JournalMark>(tag)) {
@@ -150,6 +153,7 @@ bool known_mark(std::uint8_t tag) {
         case JournalMark::recalled:
         case JournalMark::total:
         case JournalMark::finished:
+        case JournalMark::boot:
             return true;
     }
     return false;
@@ -169,8 +173,8 @@ std::string encode_journal_start(const JournalHead& head) {
 
 std::string encode_record(std::uint64_t index, JournalMark mark, std::uint32_t value) {
     std::string record(1, static_cast<char>(mark));
-    if (payload_bytes(mark) > 0) put_le(record, value, total_payload_bytes);
-    record += static_cast<char>(record_check(index, record));
+    put_le(record, value, value_bytes);
+    put_le(record, record_check(index, record), crc_bytes);
     return record;
 }
 
@@ -206,18 +210,14 @@ DecodedStart decode_journal_start(std::string_view bytes) {
 }
 
 std::optional<DecodedRecord> decode_record(std::string_view bytes, std::size_t at, std::uint64_t index) {
-    if (at >= bytes.size()) return std::nullopt;
-    const auto tag = static_cast<std::uint8_t>(bytes[at]);
-    if (!known_mark(tag)) return std::nullopt;
-    const auto mark = static_cast<JournalMark>(tag);
-    const std::size_t length = 1 + payload_bytes(mark) + 1;
-    if (length > bytes.size() - at) return std::nullopt;
-    const std::string_view record = bytes.substr(at, length - 1);
-    if (static_cast<std::uint8_t>(bytes[at + length - 1]) != record_check(index, record)) return std::nullopt;
-    DecodedRecord d{mark, 0, length};
-    for (std::size_t i = 0; i < payload_bytes(mark); ++i)
-        d.value |= std::uint32_t{static_cast<std::uint8_t>(record[1 + i])} << (8 * i);
-    return d;
+    if (at > bytes.size() || bytes.size() - at < journal_record_bytes) return std::nullopt;
+    Reader r(bytes.substr(at, journal_record_bytes));
+    const std::string_view record = r.span(1 + value_bytes);
+    const auto check = static_cast<std::uint32_t>(r.le(crc_bytes));
+    const auto tag = static_cast<std::uint8_t>(record[0]);
+    if (check != record_check(index, record) || !known_mark(tag)) return std::nullopt;
+    return DecodedRecord{static_cast<JournalMark>(tag),
+                         static_cast<std::uint32_t>(Reader(record.substr(1)).le(value_bytes))};
 }
 
 }  // namespace host

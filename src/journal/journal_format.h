@@ -1,14 +1,16 @@
 // The job journal's file format. A head, written once when the job starts,
 // says what the program's state at the job's start follows from: the
 // device, the board's contents, the keys the program had read and where a
-// command was ended by the operator. Records follow, appended as the job's
-// frames go out and are answered, each a tag, its payload and a check byte,
-// so that a record a power cut tore or filled with zeros is told from a
-// whole one.
+// command was ended by the operator, and the boot of the machine that
+// wrote it. Records follow, appended as the job's frames go out and are
+// answered, each of the same length: a tag, a value and the CRC-32 of the
+// record's number, tag and value, so that any one byte spoilt, a record in
+// the wrong place or a run of zeros is seen, and a record cut short can
+// only be the last.
 //
 //   "plotter job journal <version>\n"
 //   head length (4 bytes, little-endian), head, first 8 bytes of its SHA-256
-//   records...
+//   records: tag (1 byte), value (4 bytes), CRC-32 (4 bytes), little-endian
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@
 
 namespace host {
 
-inline constexpr unsigned journal_version = 1;
+inline constexpr unsigned journal_version = 2;
+inline constexpr std::size_t journal_record_bytes = 9;
 // The first line without its version.
 inline constexpr std::string_view journal_magic = "plotter job journal ";
 
@@ -51,22 +54,26 @@ struct JournalHead {
     std::uint64_t frames_before_job = 0;
     std::int16_t start_x = 0;
     std::int16_t start_y = 0;
+    std::string boot;  // the boot id of the machine that began the journal
     // The board job's plot order by its name: the same board plots other
     // frames in another order.
     std::string order = "file";
+    // New fields go after these, with a new version.
     bool operator==(const JournalHead&) const = default;
 };
 
 // The records. Each says one thing of the job's frames, counted from its
 // first: the next frame left whole; the last whole one was answered; the
 // last one taken for whole had not left after all (a vanished device cut
-// it off) and goes again; the job's total; the job is over.
+// it off) and goes again; the job's total; the job is over; the journal
+// goes on in another boot of the machine.
 enum class JournalMark : std::uint8_t {
     sent = 'S',
     answered = 'A',
     recalled = 'R',
     total = 'T',  // payload: the total, 4 bytes little-endian
     finished = 'E',
+    boot = 'B',  // value: the CRC-32 of the boot id
 };
 
 // The whole start of a journal: the first line, the head and its check.
@@ -84,12 +91,11 @@ struct DecodedStart {
 };
 DecodedStart decode_journal_start(std::string_view bytes);
 
-// One record read back: its mark and payload and how many bytes it took;
-// nothing when the bytes at `at` are not a whole, good record `index`.
+// One record read back: its mark and value; nothing when the
+// journal_record_bytes at `at` are not there or not a good record `index`.
 struct DecodedRecord {
     JournalMark mark;
     std::uint32_t value = 0;
-    std::size_t length = 0;
 };
 std::optional<DecodedRecord> decode_record(std::string_view bytes, std::size_t at, std::uint64_t index);
 

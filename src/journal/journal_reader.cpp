@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "journal/boot_identity.h"
+#include "journal/crc32.h"
 #include "journal/read_file.h"
 
 namespace host {
@@ -70,6 +72,9 @@ void count(JournalTally& t, const DecodedRecord& r) {
         case JournalMark::finished:
             t.finished = true;
             break;
+        case JournalMark::boot:
+            t.boot_check = r.value;
+            break;
     }
 }
 
@@ -83,6 +88,8 @@ JournalFile read_journal(const std::string& path) {
         if (missing) return {};
         return refused("cannot read journal " + path + ": " + error);
     }
+    // What a run that held the journal and never began a job leaves.
+    if (bytes.empty()) return {};
     const DecodedStart start = decode_journal_start(bytes);
     using Fault = DecodedStart::Fault;
     switch (start.fault) {
@@ -100,14 +107,25 @@ JournalFile read_journal(const std::string& path) {
     JournalFile j;
     j.found = JournalFile::Found::readable;
     j.head = start.head;
+    j.tally.boot_check = crc32(start.head.boot);
     std::size_t at = start.length;
-    while (const std::optional<DecodedRecord> record = decode_record(bytes, at, j.tally.records)) {
+    for (; bytes.size() - at >= journal_record_bytes; at += journal_record_bytes) {
+        const std::optional<DecodedRecord> record = decode_record(bytes, at, j.tally.records);
+        if (!record)
+            return refused("journal " + path + " is damaged at byte " + std::to_string(at) + " (record " +
+                           std::to_string(j.tally.records + 1) + " does not check); it is left as it is");
         count(j.tally, *record);
         ++j.tally.records;
-        at += record->length;
     }
+    const std::string boot = boot_identity();
+    j.same_boot = !boot.empty() && crc32(boot) == j.tally.boot_check;
     j.whole_bytes = at;
     j.torn_bytes = bytes.size() - at;
+    if (j.torn_bytes > 0 && j.same_boot)
+        return refused(
+            "journal " + path + " is damaged at byte " + std::to_string(at) +
+            ": it ends inside a record, which only a crash of the system leaves, and it was written "
+            "in this boot; it is left as it is");
     return j;
 }
 

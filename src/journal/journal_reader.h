@@ -1,8 +1,11 @@
 // Reading a job journal back at start: its head, where the job stood at its
-// last whole record, and whether it can resume a job here and now. A torn
-// tail (what a power cut leaves after the last whole record) is cut off,
-// not refused; a head that is damaged, of another version, another device
-// or another board's contents is refused with its reason.
+// last record, and whether it can resume a job here and now. A torn tail
+// (part of a last record, which a power cut or a crash of the system can
+// leave) is cut off, not refused, in a later boot of the machine; in the
+// boot that wrote it, where a killed process's writes are all there, it is
+// damage. Damage is refused with the byte where it is, as is a head that
+// is damaged, of another version, another device or another board's
+// contents; nothing is read past a record that does not check.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,8 @@ struct JournalTally {
     bool last_answered = false;  // the last of them was answered
     std::optional<std::uint32_t> total;
     bool finished = false;
-    std::uint64_t records = 0;  // whole records
+    std::uint64_t records = 0;     // whole records
+    std::uint32_t boot_check = 0;  // the CRC-32 of the boot id of the journal's last writer
 };
 
 struct JournalFile {
@@ -30,6 +34,7 @@ struct JournalFile {
     JournalTally tally;
     std::uint64_t whole_bytes = 0;  // to the end of the last whole record
     std::uint64_t torn_bytes = 0;   // after it
+    bool same_boot = false;         // its last writer ran in this boot of the machine
 };
 
 // Reads the journal at `path`; Found::none when there is no file.

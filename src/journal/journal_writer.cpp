@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "journal/boot_identity.h"
+#include "journal/crc32.h"
+
 namespace host {
 
 namespace {
@@ -28,7 +31,11 @@ void sync_folder(const std::string& path) {
 
 JournalWriter::JournalWriter(std::string path, bool make_folder, Tell tell,
                              std::function<std::uint64_t()> now_us)
-    : path_(std::move(path)), make_folder_(make_folder), tell_(std::move(tell)), now_us_(std::move(now_us)) {}
+    : path_(std::move(path)),
+      make_folder_(make_folder),
+      tell_(std::move(tell)),
+      now_us_(std::move(now_us)),
+      boot_(boot_identity()) {}
 
 JournalWriter::~JournalWriter() { close(); }
 
@@ -72,18 +79,21 @@ void JournalWriter::begin(const JournalHead& head) {
     if (!open_file(true)) return;
     if (::ftruncate(fd_, 0) != 0) return fail("cannot empty", errno);
     records_ = 0;
-    if (!write_all(encode_journal_start(head))) return;
+    JournalHead stamped = head;
+    stamped.boot = boot_;
+    if (!write_all(encode_journal_start(stamped))) return;
     sync(now_us_());
     sync_folder(path_);
 }
 
-void JournalWriter::go_on(std::uint64_t whole_bytes, std::uint64_t records) {
+void JournalWriter::go_on(std::uint64_t whole_bytes, std::uint64_t records, bool same_boot) {
     if (!open_file(false)) return;
     if (::ftruncate(fd_, static_cast<off_t>(whole_bytes)) != 0)
         return fail("cannot cut the torn end of", errno);
     if (::lseek(fd_, 0, SEEK_END) < 0) return fail("cannot write", errno);
     records_ = records;
-    sync(now_us_());
+    if (!same_boot) mark(JournalMark::boot, crc32(boot_));
+    if (fd_ >= 0) sync(now_us_());
 }
 
 void JournalWriter::mark(JournalMark mark, std::uint32_t value) {
@@ -139,11 +149,15 @@ void JournalWriter::sync(std::uint64_t now) {
 // long passed: it is removed, and nothing more is written.
 void JournalWriter::fail(const std::string& what, int error) {
     const bool had_file = fd_ >= 0;  // a plain file, opened and checked
+    // A journal that cannot be removed is emptied (an empty journal is no
+    // journal); one that can be neither is refused at the next start, which
+    // cannot open it to write.
+    if (had_file && !failed_ && ::unlink(path_.c_str()) != 0 && ::ftruncate(fd_, 0) != 0) {
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (failed_) return;
     failed_ = true;
-    if (had_file) ::unlink(path_.c_str());
     std::string text = "job journal: " + what + " " + path_;
     if (error != 0) text += ": " + std::string(std::strerror(error));
     tell_(text + "; the job goes on, but cannot be resumed after the program ends");

@@ -38,8 +38,9 @@ public:
     // A job starts: the journal is made anew with `head`, synced at once.
     void begin(const JournalHead& head);
     // A resumed job goes on in the journal it was read from: what follows
-    // its last whole record is cut off and the records go on after it.
-    void go_on(std::uint64_t whole_bytes, std::uint64_t records);
+    // its last whole record is cut off and the records go on after it (the
+    // first saying this boot, when the journal's last writer ran in another).
+    void go_on(std::uint64_t whole_bytes, std::uint64_t records, bool same_boot);
     void mark(JournalMark mark, std::uint32_t value = 0);
     // The job is over: the finished mark, synced, and the file closed.
     void finish();
@@ -65,6 +66,7 @@ private:
     bool unsynced_ = false;
     std::uint64_t synced_us_ = 0;
     std::uint64_t syncs_ = 0;
+    std::string boot_;
 };
 
 }  // namespace host

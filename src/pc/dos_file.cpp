@@ -194,10 +194,13 @@ File* fopen(const char* path, const char* mode) {
     const std::string m = mode;
     const bool reading = m.find('r') != std::string::npos;
     if (host.empty()) return open_failed(path, host, !reading, drives.unmapped_reason(path));
-    if (std::string reason = reading ? not_readable(host) : std::string(); !reason.empty())
-        return open_failed(path, host, false, reason);
     const char* host_mode = reading ? "rb" : m.find('a') != std::string::npos ? "ab" : "wb";
-    std::FILE* f = std::fopen(host.c_str(), host_mode);
+    FilesAside& aside = machine().aside;
+    const std::filesystem::path opened =
+        reading ? aside.for_reading(host) : aside.for_writing(host, host_mode[0] == 'a');
+    if (std::string reason = reading ? not_readable(opened) : std::string(); !reason.empty())
+        return open_failed(path, host, false, reason);
+    std::FILE* f = std::fopen(opened.c_str(), host_mode);
     if (!f) return open_failed(path, host, !reading, std::strerror(errno));
     FileIdentity identity;
     if (!identity_of(::fileno(f), identity)) {

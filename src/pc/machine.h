@@ -9,6 +9,7 @@
 
 #include "pc/clock.h"
 #include "pc/dos_file.h"
+#include "pc/files_aside.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "pc/link_observer.h"
@@ -37,6 +38,8 @@ struct Machine {
     TextScreen screen;
     Uart8250 uart;
     DosDrives drives;
+    // While a resume brings a job forward, the files the program writes.
+    FilesAside aside;
     Heap heap;
     // The environment the program runs in (pc::getenv): how the host hands
     // it the operator's choices that the program itself reads.

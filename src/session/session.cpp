@@ -66,6 +66,10 @@ int Session::run() {
         if (std::string error = journal_.resume_refusal(board_path()); !error.empty())
             return usage_error(world_.errors, error);
     if (std::string error = open_line(); !error.empty()) return usage_error(world_.errors, error);
+    if (std::string error = journal_.claim(); !error.empty()) {
+        line_.line->close();
+        return usage_error(world_.errors, error);
+    }
     set_up_machine();
     pc::MachineScope scope(machine_);
     std::string error;

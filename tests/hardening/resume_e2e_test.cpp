@@ -22,178 +22,22 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "e2e_support.h"
 #include "frames.h"
+#include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "plotter_pane.h"
 #include "sim/controller.h"
 #include "wire/commands.h"
 
+#include "resume_rig.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A jog right (so that the job starts away from the program's origin), the
-// board job, and once it is over the exit entry.
-const std::string to_job = "down,down,down,down,enter,down,down,down,down,down,down,enter";
-const std::string to_exit = "down,enter";
-// Frames before the job's: the start frame and the jog.
-constexpr std::uint64_t frames_before_job = 2;
-
-// What a pen draws from the bytes it is given.
-struct Pen {
-    sim::Controller controller;
-    void feed(const Bytes& bytes) {
-        for (std::uint8_t byte : bytes) controller.receive(byte, 0);
-    }
-    std::vector<sim::Segment> drawn() const {
-        std::vector<sim::Segment> drawn;
-        for (const sim::Segment& s : controller.drawing().segments)
-            if (s.drawn) drawn.push_back(s);
-        return drawn;
-    }
-    sim::Point position() const { return controller.stats().position; }
-    std::uint64_t frames() const { return controller.stats().frames; }
-};
-
-// The plotter, played by the test on a pseudo-terminal's master. The test
-// keeps the slave open too, to stop the program's output as a cable would.
-class PtyPlotter {
-public:
-    PtyPlotter() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_TRUE(master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0);
-        path = ptsname(master_);
-        slave_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios t{};
-        EXPECT_EQ(tcgetattr(slave_, &t), 0);
-        cfmakeraw(&t);
-        EXPECT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
-    }
-    ~PtyPlotter() {
-        close(slave_);
-        close(master_);
-    }
-
-    // The next `count` bytes, waiting up to 10 s for them; fed to the pen.
-    Bytes take(std::size_t count) {
-        Bytes got;
-        while (got.size() < count) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 10'000) <= 0) break;
-            std::uint8_t buffer[64];
-            const ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-            if (n <= 0) break;
-            got.insert(got.end(), buffer, buffer + n);
-        }
-        std::lock_guard lock(mutex);
-        pen.feed(got);
-        return got;
-    }
-    // The next frame, answered if it is a motion and `answer` says so; its text.
-    std::string frame(bool answer = true) {
-        const Bytes bytes = take(wire::frame_size);
-        if (bytes.size() != wire::frame_size) return "(none)";
-        if (answer && wire::is_motion(bytes[wire::command_at])) this->answer();
-        return frames::text(bytes);
-    }
-    void answer() { EXPECT_EQ(write(master_, "\x06", 1), 1); }
-    // Every frame up to the exit frame, answered.
-    void serve_to_the_end() {
-        for (std::string f = frame(); f != "stop" && f != "(none)"; f = frame()) {
-        }
-    }
-    // What the program wrote that is still on its way, fed to the pen; how many bytes.
-    std::size_t drain() {
-        std::size_t drained = 0;
-        for (;;) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) return drained;
-            std::uint8_t buffer[64];
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) return drained;
-            drained += static_cast<std::size_t>(n);
-            std::lock_guard lock(mutex);
-            pen.feed(Bytes(buffer, buffer + n));
-        }
-    }
-    // No more of the program's bytes get out.
-    void stop_output() {
-        EXPECT_EQ(tcflow(slave_, TCOOFF), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    // After the program's end: what it wrote and never got out is gone, as
-    // with a process killed between two bytes, and the line is free for the
-    // next run (its claim ends with its last close, which the test's own
-    // descriptor keeps from coming).
-    void free_line() {
-        EXPECT_EQ(tcflush(slave_, TCOFLUSH), 0);
-        EXPECT_EQ(tcflow(slave_, TCOON), 0);
-        EXPECT_EQ(ioctl(slave_, TIOCNXCL), 0);
-    }
-
-    std::string path;
-    Pen pen;
-    std::mutex mutex;
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
-struct Uninterrupted {
-    std::vector<sim::Segment> drawn;
-    sim::Point position;
-    std::uint64_t frames = 0;
-    std::string screen, components_log, nets_log;
-};
-
-void write_board(const e2e::TempDir& dir) { dir.write("board.pdf", e2e::four_pads); }
-
-// The plotter, headless, in `dir`: its logs and its screen file go there.
-std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string& device,
-                                      const std::vector<std::string>& extra) {
-    std::string command = "cd " + e2e::quote(dir.path().string()) + " && exec " +
-                          e2e::quote(e2e::plotter_bin) + " --serial " + e2e::quote(device) +
-                          " --headless --board board.pdf";
-    for (const std::string& a : extra) {
-        command += ' ';
-        command += e2e::quote(a);
-    }
-    return {"/bin/sh", "-c", command};
-}
-
-// The job uninterrupted, in the plot order named (file, short).
-const Uninterrupted& uninterrupted(const std::string& order = "file") {
-    static std::map<std::string, Uninterrupted> runs;
-    if (const auto done = runs.find(order); done != runs.end()) return done->second;
-    return runs[order] = [&] {
-        e2e::TempDir dir;
-        write_board(dir);
-        PtyPlotter plotter;
-        e2e::Background run(plotter_args(dir, plotter.path,
-                                         {"--no-journal", "--order", order, "--keys", to_job + "," + to_exit,
-                                          "--screen", "screen.txt"}),
-                            dir.file("out.txt"), dir.file("err.txt"));
-        plotter.serve_to_the_end();
-        EXPECT_EQ(run.wait(10'000), 0) << dir.read("err.txt");
-        Uninterrupted u;
-        u.drawn = plotter.pen.drawn();
-        u.position = plotter.pen.position();
-        u.frames = plotter.pen.frames();
-        u.screen = dir.read("screen.txt");
-        u.components_log = dir.read("p_pars_2.log");
-        u.nets_log = dir.read("p_parser.log");
-        EXPECT_FALSE(u.screen.empty() || u.components_log.empty() || u.nets_log.empty() || u.drawn.empty());
-        return u;
-    }();
-}
-
-std::uint64_t journal_reached(const std::string& journal) { return host::read_journal(journal).tally.whole; }
+using namespace resume_rig;
 
 enum class Kill { in_a_reply_wait, in_the_settle_after_free, right_after_a_frame_went_out, inside_a_frame };
 
@@ -206,10 +50,6 @@ struct KillCase {
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 
 class KilledJob : public ::testing::TestWithParam<KillCase> {};
-
-// The job's 10th frame is a motion; the first free frame from there on is
-// waited for.
-constexpr std::uint64_t kill_frame = 10;
 
 TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     const std::string order = GetParam().order;
@@ -290,19 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"ShortOrderInAReplyWait", Kill::in_a_reply_wait, "short"},
                       KillCase{"ShortOrderInsideAFrame", Kill::inside_a_frame, "short"}));
 
-// The journal of a job killed in the reply wait of its 10th frame.
-void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal) {
-    e2e::Background first(
-        plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
-        dir.file("out1.txt"), dir.file("err1.txt"));
-    for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
-    plotter.frame(false);
-    ASSERT_TRUE(e2e::wait_for([&] { return journal_reached(journal) == kill_frame; }));
-    first.signal(SIGKILL);
-    ASSERT_EQ(first.wait(10'000), 128 + SIGKILL);
-    plotter.free_line();
-}
-
 // A journal that cannot resume its job here: one line that says what and
 // why, exit status 2, nothing sent, the journal as it was.
 TEST(Resume, RefusalsSayWhyAndSendNothing) {
@@ -326,8 +153,15 @@ TEST(Resume, RefusalsSayWhyAndSendNothing) {
              ": its contents differ ("},
         {"a damaged head", good.substr(0, 30) + "\x7f" + good.substr(31), e2e::four_pads, plotter.path,
          "plotter: the head of journal " + journal + " is damaged: it cannot say what the job was\n"},
-        {"another version", "plotter job journal 2\n" + good.substr(22), e2e::four_pads, plotter.path,
-         "plotter: journal " + journal + " is of version 2; this program reads version 1\n"},
+        {"another version", "plotter job journal 1\n" + good.substr(22), e2e::four_pads, plotter.path,
+         "plotter: journal " + journal + " is of version 1; this program reads version 2\n"},
+        {"a record spoilt", spoilt(good, good.size() - 2 * host::journal_record_bytes), e2e::four_pads,
+         plotter.path,
+         "plotter: journal " + journal + " is damaged at byte " +
+             std::to_string(good.size() - 2 * host::journal_record_bytes) + " (record "},
+        {"a torn tail in the boot that wrote it", good + "A", e2e::four_pads, plotter.path,
+         "plotter: journal " + journal + " is damaged at byte " + std::to_string(good.size()) +
+             ": it ends inside a record"},
         {"another device", good, e2e::four_pads, other.path,
          "plotter: journal " + journal + " is of a job on " + plotter.path + ", not on " + other.path + "\n"},
     };
@@ -344,9 +178,10 @@ TEST(Resume, RefusalsSayWhyAndSendNothing) {
     }
 }
 
-// What a power cut leaves, a record torn in two, is no refusal: the job
-// goes on from the last whole record, and the run says so. Without
-// --resume, a headless run says what there is to resume and starts as usual.
+// What a power cut leaves, a record torn in two and found in a later
+// boot, is no refusal: the job goes on from the last whole record, and the
+// run says so. Without --resume, a headless run says what there is to
+// resume and starts as usual.
 TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     const Uninterrupted& whole = uninterrupted();
     e2e::TempDir dir;
@@ -355,7 +190,7 @@ TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     PtyPlotter plotter;
     kill_in_a_reply_wait(dir, plotter, journal);
     plotter.drain();
-    dir.write("job.journal", dir.read("job.journal") + "A");
+    dir.write("job.journal", of_another_boot(dir.read("job.journal")) + "A");
 
     const e2e::Finished told =
         e2e::run(plotter_args(dir, plotter.path, {"--journal", journal, "--keys", "esc"}), dir.path());

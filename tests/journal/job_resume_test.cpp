@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "board/components.h"
@@ -87,12 +88,13 @@ public:
 
     static std::string board_path() { return std::string(PLOTTER_EXAMPLES_DIR) + "/demo.pdf"; }
 
-    // The operator's keys: a jog right, a jog forward, the job, the exit.
-    void type_keys(bool after_the_job_only) {
+    // The operator's keys: a jog right, a jog forward, the job (`jobs`
+    // times over), the exit.
+    void type_keys(bool after_the_job_only, int jobs = 1) {
         if (!after_the_job_only) {
             choose(right);
             choose(forward);
-            choose(test_job);
+            for (int i = 0; i < jobs; ++i) choose(test_job);
         } else {
             at_ = test_job;
         }
@@ -111,7 +113,11 @@ public:
         }
     }
 
-    void stop_at(const Stop& stop) { stop_ = stop; }
+    // Stops the run in its `job`th job.
+    void stop_at(const Stop& stop, int job = 1) {
+        stop_ = stop;
+        stop_job_ = job;
+    }
 
     void resume(host::JournalFile file, host::ResumeFrom from) {
         host::ResumeHost h;
@@ -167,7 +173,13 @@ private:
         if (jog_end_ == JogEnd::frame_start && forward_frame_next()) end_jog();
         if (jog_end_ == JogEnd::mid_frame && forward_frame_next())
             line.stall_after(journal_.bytes_offered() + 7);
-        if (!stop_ || stopping_ || !journal_.job_running() || journal_.job_frames() != stop_->frame) return;
+        if (journal_.job_running() && journal_.frames_before_job() != job_start_) {
+            job_start_ = journal_.frames_before_job();
+            ++jobs_;
+        }
+        if (!stop_ || stopping_ || !journal_.job_running() || jobs_ != stop_job_ ||
+            journal_.job_frames() != stop_->frame)
+            return;
         switch (stop_->at) {
             case StopAt::frame_start:
                 throw pc::Halt{137};
@@ -245,13 +257,16 @@ private:
     bool jog_ended_ = false;
     int at_ = 0;
     std::optional<Stop> stop_;
+    int stop_job_ = 1;
+    int jobs_ = 0;
+    std::uint64_t job_start_ = 0;
     bool stopping_ = false;
 };
 
-Outcome uninterrupted(JogEnd jog_end) {
+Outcome uninterrupted(JogEnd jog_end, int jobs = 1) {
     test::TempDir dir;
     OneRun run(dir.file("j"), jog_end);
-    run.type_keys(false);
+    run.type_keys(false, jobs);
     EXPECT_EQ(run.run(), 0);
     return run.outcome();
 }
@@ -272,27 +287,30 @@ std::uint64_t good_frames(const Bytes& bytes) {
     return c.stats().frames;
 }
 
+// The run stopped in its `jobs`th job (a second copy of the board plotted
+// without restarting the program is the second job).
 struct Case {
     Stop stop;
     JogEnd jog_end;
+    int jobs = 1;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.stop.name << "_jog" << static_cast<int>(c.jog_end);
+    *out << c.stop.name << "_jog" << static_cast<int>(c.jog_end) << "_job" << c.jobs;
 }
 
 class ResumedJob : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ResumedJob, DrawsWhatTheJobDrawsAndEndsAsItDoes) {
     const Case& c = GetParam();
-    const Outcome whole = uninterrupted(c.jog_end);
+    const Outcome whole = uninterrupted(c.jog_end, c.jobs);
     test::TempDir dir;
     const std::string journal = dir.file("j");
     Bytes first;
     {
         OneRun run(journal, c.jog_end);
-        run.type_keys(false);
-        run.stop_at(c.stop);
+        run.type_keys(false, c.jobs);
+        run.stop_at(c.stop, c.jobs);
         ASSERT_EQ(run.run(), 137);
         first = run.line.sent;
     }
@@ -332,6 +350,8 @@ const Case cases[] = {
     {{"AtTheFirstFrame", StopAt::frame_start, 0}, JogEnd::none},
     {{"JogEndedAtItsStart", StopAt::reply_wait, 20}, JogEnd::frame_start},
     {{"JogEndedInsideItsFrame", StopAt::inside_frame, 20}, JogEnd::mid_frame},
+    {{"InAReplyWait", StopAt::reply_wait, 20}, JogEnd::none, 2},
+    {{"JogEndedInsideItsFrame", StopAt::inside_frame, 20}, JogEnd::mid_frame, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, ResumedJob, ::testing::ValuesIn(cases));
@@ -377,13 +397,16 @@ TEST(Resume, FromTheOriginTheRestLandsWhereTheJobDrawsIt) {
 }
 
 // A program that does not come out as its journal says is not resumed:
-// here the journal says the job started elsewhere. Nothing reaches the line.
+// here the journal says the job started elsewhere. Nothing reaches the line,
+// and the logs the program had begun to write again are as they were.
 TEST(Resume, AProgramThatComesOutOtherwiseIsNotResumed) {
     test::TempDir dir;
     Bytes first;
     host::JournalFile file = stopped_job(dir.file("j"), first);
     file.head.start_y = 7;
     OneRun again(dir.file("j"), JogEnd::none);
+    const std::string before = "the log as it was\r\n";
+    for (const char* log : {board::components_log, board::nets_log}) again.tm.write_file(log, before);
     again.type_keys(true);
     again.resume(file, host::ResumeFrom::plotter_place);
     try {
@@ -393,6 +416,13 @@ TEST(Resume, AProgramThatComesOutOtherwiseIsNotResumed) {
         EXPECT_EQ(failed.reason, "the job starts at X 40 Y 40, not at X 40 Y 7");
     }
     EXPECT_TRUE(again.line.sent.empty());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(again.tm.dir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{board::components_log, board::nets_log}));
+    for (const char* log : {board::components_log, board::nets_log})
+        EXPECT_EQ(again.tm.read_file(log), before);
 }
 
 }  // namespace

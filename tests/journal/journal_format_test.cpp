@@ -18,12 +18,13 @@ host::JournalHead sample_head() {
     h.frames_before_job = 4;
     h.start_x = -40;
     h.start_y = 32767;
+    h.boot = "5c3d1f0e-8a7b-4c2d-9e6f-1a2b3c4d5e6f";
     return h;
 }
 
 TEST(JournalFormat, TheHeadComesBackAsWritten) {
     const std::string start = host::encode_journal_start(sample_head());
-    EXPECT_EQ(start.substr(0, start.find('\n') + 1), "plotter job journal 1\n");
+    EXPECT_EQ(start.substr(0, start.find('\n') + 1), "plotter job journal 2\n");
     const host::DecodedStart d = host::decode_journal_start(start + "SA");
     ASSERT_EQ(d.fault, host::DecodedStart::Fault::none);
     EXPECT_EQ(d.head, sample_head());
@@ -50,31 +51,42 @@ TEST(JournalFormat, AHeadThatIsNotWholeOrNotOursIsTold) {
 }
 
 TEST(JournalFormat, RecordsComeBackOnlyWholeAndInTheirPlace) {
-    std::string bytes;
-    bytes += host::encode_record(0, JournalMark::sent);
-    bytes += host::encode_record(1, JournalMark::answered);
-    bytes += host::encode_record(2, JournalMark::total, 364);
-    bytes += host::encode_record(3, JournalMark::finished);
-    EXPECT_EQ(bytes.size(), 2 + 2 + 6 + 2u);
-    std::size_t at = 0;
     const JournalMark marks[] = {JournalMark::sent, JournalMark::answered, JournalMark::total,
-                                 JournalMark::finished};
-    for (std::uint64_t index = 0; index < 4; ++index) {
-        const auto r = host::decode_record(bytes, at, index);
+                                 JournalMark::boot, JournalMark::finished};
+    std::string bytes;
+    for (std::uint64_t index = 0; index < std::size(marks); ++index)
+        bytes += host::encode_record(index, marks[index], marks[index] == JournalMark::total ? 364 : 0);
+    EXPECT_EQ(bytes.size(), std::size(marks) * host::journal_record_bytes);
+    for (std::uint64_t index = 0; index < std::size(marks); ++index) {
+        const auto r = host::decode_record(bytes, index * host::journal_record_bytes, index);
         ASSERT_TRUE(r) << index;
         EXPECT_EQ(r->mark, marks[index]);
-        at += r->length;
     }
-    EXPECT_EQ(host::decode_record(bytes, 4, 2)->value, 364u);
-    EXPECT_EQ(at, bytes.size());
-    // Torn, out of place, zeros, or spoilt: none of these is a record.
-    EXPECT_FALSE(host::decode_record(bytes.substr(0, 7), 4, 2));
+    EXPECT_EQ(host::decode_record(bytes, 18, 2)->value, 364u);
+    // Torn, out of place, zeros, or past the end: none of these is a record.
+    EXPECT_FALSE(host::decode_record(bytes.substr(0, 17), 9, 1));
     EXPECT_FALSE(host::decode_record(bytes, 0, 1));
-    EXPECT_FALSE(host::decode_record(std::string(8, '\0'), 0, 0));
-    std::string spoilt = bytes;
-    spoilt[5] = static_cast<char>(spoilt[5] ^ 1);
-    EXPECT_FALSE(host::decode_record(spoilt, 4, 2));
-    EXPECT_FALSE(host::decode_record(bytes, bytes.size(), 4));
+    EXPECT_FALSE(host::decode_record(std::string(9, '\0'), 0, 0));
+    EXPECT_FALSE(host::decode_record(bytes, bytes.size(), 5));
+    EXPECT_FALSE(host::decode_record(bytes, bytes.size() + 3, 5));
+}
+
+// Every bit flipped and every byte changed, in every record: none passes.
+TEST(JournalFormat, AnyOneByteSpoiltInARecordIsSeen) {
+    for (std::uint64_t index : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{70000}}) {
+        for (JournalMark mark : {JournalMark::sent, JournalMark::answered, JournalMark::recalled,
+                                 JournalMark::total, JournalMark::finished, JournalMark::boot}) {
+            const std::string record = host::encode_record(index, mark, 364);
+            for (std::size_t at = 0; at < record.size(); ++at)
+                for (int change = 1; change < 256; ++change) {
+                    std::string spoilt = record;
+                    spoilt[at] = static_cast<char>(spoilt[at] ^ change);
+                    ASSERT_FALSE(host::decode_record(spoilt, 0, index))
+                        << "record " << index << " " << static_cast<char>(mark) << " byte " << at << " ^ "
+                        << change;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // A journal read back at start: where its job stood, a torn tail cut off
-// rather than refused, and each refusal with its one-line reason.
+// rather than refused in a later boot (and refused as damage in its own),
+// damage anywhere refused with its byte, and each refusal with its one-line
+// reason.
 #include "journal/journal_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "boot_is.h"
 #include "journal/journal_writer.h"
 #include "temp_dir.h"
 
@@ -21,6 +26,7 @@ struct Journal {
         dir.write("board.pdf", "{COMPONENT SMALL.PCB\n}\n");
         head.device = "/dev/ttyS1";
         head.board_path = board;
+        head.boot = host::boot_identity();
         std::string error;
         EXPECT_TRUE(host::digest_file(board, head.board, error));
     }
@@ -56,12 +62,16 @@ TEST(JournalReader, TellsWhereTheJobStood) {
     EXPECT_EQ(host::frame_reached_text(f.tally), "frame 1");
 }
 
-TEST(JournalReader, ATornTailIsCutOffNotRefused) {
+TEST(JournalReader, ATornTailIsCutOffInALaterBootAndDamageInItsOwn) {
     Journal j;
     j.write({JournalMark::sent, JournalMark::answered, JournalMark::total});
     const std::string whole = j.dir.read("dev-ttyS1.journal");
-    for (const std::string& tail : {std::string("T\x01"), std::string(4096, '\0'), std::string("S")}) {
+    for (const std::string& tail : {std::string("T\x01"), std::string(8, '\0'), std::string("S")}) {
         j.dir.write("dev-ttyS1.journal", whole + tail);
+        EXPECT_EQ(j.refusal(), "journal " + j.path + " is damaged at byte " + std::to_string(whole.size()) +
+                                   ": it ends inside a record, which only a crash of the system leaves, and "
+                                   "it was written in this boot; it is left as it is");
+        test::BootIs later("a later boot");
         const host::JournalFile f = host::read_journal(j.path);
         EXPECT_EQ(f.tally.whole, 1u);
         EXPECT_TRUE(f.tally.last_answered);
@@ -69,6 +79,49 @@ TEST(JournalReader, ATornTailIsCutOffNotRefused) {
         EXPECT_EQ(f.whole_bytes, whole.size());
         EXPECT_EQ(f.torn_bytes, tail.size());
         EXPECT_EQ(j.refusal(), "");
+        EXPECT_EQ(j.dir.read("dev-ttyS1.journal"), whole + tail) << "left as it was";
+    }
+}
+
+// A byte spoilt anywhere among the records, a record's worth of zeros in
+// the middle, or a journal cut short in the middle of a record that is
+// followed by others: refused at its byte, in this boot or any other, and
+// nothing of the journal is cut away.
+TEST(JournalReader, DamageAnywhereIsRefusedAtItsByte) {
+    Journal j;
+    j.write({JournalMark::sent, JournalMark::answered, JournalMark::total, JournalMark::sent,
+             JournalMark::answered});
+    const std::string good = j.dir.read("dev-ttyS1.journal");
+    const std::size_t records = good.size() - 5 * host::journal_record_bytes;
+    const std::size_t second = records + host::journal_record_bytes;
+    auto flipped = [&](std::size_t at, int bit) {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+        return bytes;
+    };
+    const struct {
+        std::string bytes;
+        std::size_t at;
+    } cases[] = {
+        {flipped(records, 0), records},
+        {flipped(second + 4, 7), second},
+        {flipped(good.size() - 1, 3), good.size() - host::journal_record_bytes},
+        {good.substr(0, second) + std::string(9, '\0') + good.substr(second + 9), second},
+        {good.substr(0, second) + good.substr(second + 4), second},
+    };
+    for (bool later_boot : {false, true}) {
+        std::optional<test::BootIs> boot;
+        if (later_boot) boot.emplace("a later boot");
+        for (const auto& c : cases) {
+            j.dir.write("dev-ttyS1.journal", c.bytes);
+            const host::JournalFile f = host::read_journal(j.path);
+            EXPECT_EQ(f.found, host::JournalFile::Found::refused) << c.at;
+            EXPECT_NE(
+                f.refusal.find("journal " + j.path + " is damaged at byte " + std::to_string(c.at) + " "),
+                std::string::npos)
+                << f.refusal;
+            EXPECT_EQ(j.dir.read("dev-ttyS1.journal"), c.bytes) << "left as it was";
+        }
     }
 }
 
@@ -107,12 +160,12 @@ TEST(JournalReader, RefusesWithItsReason) {
         std::string bytes;
         std::string refusal;
     } cases[] = {
-        {"plotter job journal 2\n" + good.substr(22),
-         "journal " + p + " is of version 2; this program reads version 1"},
+        {"plotter job journal 1\n" + good.substr(22),
+         "journal " + p + " is of version 1; this program reads version 2"},
         {good.substr(0, 30), "the head of journal " + p + " is damaged: it cannot say what the job was"},
         {good.substr(0, 24) + "\x7f" + good.substr(25),
          "the head of journal " + p + " is damaged: it cannot say what the job was"},
-        {"{COMPONENT\n", p + " is not a job journal: its first line is not \"plotter job journal 1\""},
+        {"{COMPONENT\n", p + " is not a job journal: its first line is not \"plotter job journal 2\""},
     };
     for (const auto& c : cases) {
         j.dir.write("dev-ttyS1.journal", c.bytes);

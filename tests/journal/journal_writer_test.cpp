@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include "boot_is.h"
 #include "journal/journal_reader.h"
 #include "temp_dir.h"
 
@@ -45,7 +46,7 @@ TEST(JournalWriter, WritesEachRecordAtOnceAndSyncsAtMostOnceASecond) {
         w.writer.mark(JournalMark::answered);
         w.now += 9'000;  // 100 frames in 0.9 s
     }
-    EXPECT_EQ(dir.read("j").size(), start + 400);  // written without a sync
+    EXPECT_EQ(dir.read("j").size(), start + 200 * host::journal_record_bytes);  // written without a sync
     EXPECT_EQ(w.writer.syncs(), 1u);
     w.now += 100'000;
     w.writer.mark(JournalMark::sent);
@@ -87,15 +88,19 @@ TEST(JournalWriter, GoesOnAfterTheLastWholeRecordOfAResumedJob) {
         w.writer.mark(JournalMark::answered);
         w.writer.close();
     }
-    dir.write("j", dir.read("j") + "S");  // a record torn in two
+    dir.write("j", dir.read("j") + std::string("S\0\0", 3));  // a record torn in two, read in another boot
+    test::BootIs other_boot("another boot");
     host::JournalFile j = host::read_journal(dir.file("j"));
-    ASSERT_EQ(j.torn_bytes, 1u);
+    ASSERT_EQ(j.found, host::JournalFile::Found::readable) << j.refusal;
+    ASSERT_EQ(j.torn_bytes, 3u);
+    ASSERT_FALSE(j.same_boot);
     Writer w(dir.file("j"));
-    w.writer.go_on(j.whole_bytes, j.tally.records);
+    w.writer.go_on(j.whole_bytes, j.tally.records, j.same_boot);
     w.writer.mark(JournalMark::sent);
     w.writer.close();
     j = host::read_journal(dir.file("j"));
     EXPECT_EQ(j.torn_bytes, 0u);
+    EXPECT_TRUE(j.same_boot) << "the journal says which boot went on with it";
     EXPECT_EQ(j.tally.whole, 2u);
     EXPECT_FALSE(j.tally.last_answered);
 }

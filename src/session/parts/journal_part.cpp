@@ -63,16 +63,40 @@ JournalPart::JournalPart(const Options& options, std::function<void(const std::s
       tell_(std::move(tell)),
       dry_run_(dry_run),
       device_(options.simulate ? "simulated" : options.serial) {
-    bool in_state_folder = false;
     if (options.no_journal) {
     } else if (!options.journal.empty()) {
         path_ = options.journal;
     } else if (!options.simulate) {
         path_ = default_journal_path(options.serial, [](const char* name) { return std::getenv(name); });
-        in_state_folder = true;
+        in_state_folder_ = true;
+        no_state_folder_ = path_.empty();
     }
     if (!path_.empty())
-        writer_ = std::make_unique<JournalWriter>(path_, in_state_folder, tell_, monotonic_us);
+        writer_ = std::make_unique<JournalWriter>(path_, in_state_folder_, tell_, monotonic_us);
+}
+
+std::string JournalPart::claim() {
+    if (path_.empty() || lock_.held()) return {};
+    std::string error = lock_.take(path_, in_state_folder_);
+    // What --resume read before is read again, now that no other program writes it.
+    read_done_ = false;
+    if (error.empty() || lock_.busy() || options_.resume) return error;
+    unwritable_ = std::move(error);
+    writer_.reset();
+    return {};
+}
+
+std::string JournalPart::no_journal_reason() const {
+    if (!unwritable_.empty()) return unwritable_;
+    if (options_.no_journal) return "--no-journal keeps none";
+    if (no_state_folder_)
+        return "neither XDG_STATE_HOME nor HOME names a state folder for it (--journal FILE names a journal)";
+    return {};
+}
+
+void JournalPart::run_ends() {
+    job_journal_->run_ends();
+    lock_.release();
 }
 
 void JournalPart::tick() {
@@ -90,14 +114,17 @@ std::string JournalPart::refusal_for(const std::string& board_path) {
 }
 
 std::string JournalPart::resume_refusal(const std::string& board_path) {
+    if (std::string reason = no_journal_reason(); !reason.empty())
+        return std::string(nothing_to_resume) + ": no job journal is kept: " + reason;
     if (path_.empty())
         return std::string(nothing_to_resume) +
                ": a simulated plotter keeps no journal unless --journal names one";
+    if (std::string error = claim(); !error.empty()) return error;
     return refusal_for(board_path);
 }
 
 bool JournalPart::offers_resume(const std::string& board_path) {
-    if (path_.empty()) return false;
+    if (!writer_) return false;
     const std::string refusal = refusal_for(board_path);
     if (refusal.rfind(nothing_to_resume, 0) == 0) return false;
     if (!refusal.empty()) {
@@ -148,6 +175,9 @@ void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::funct
 }
 
 void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
+    // Said once: a job cut short now could not be resumed.
+    if (!options_.no_journal)
+        if (std::string reason = no_journal_reason(); !reason.empty()) tell_("no job journal is kept: " + reason);
     if (options_.resume) {
         choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
     } else if (offers_resume(board_path)) {

@@ -14,6 +14,7 @@
 #include "dryrun/dry_run.h"
 #include "journal/job_journal.h"
 #include "journal/job_resume.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal/key_record.h"
@@ -73,6 +74,12 @@ public:
 
     // The journal's path, or empty when the run keeps none.
     const std::string& path() const { return path_; }
+    // At the run's start (with --resume before the journal is read, else
+    // once the line is ours), before anything is sent: the journal is held
+    // for this run. Why the run cannot start: another program holds
+    // it, or (with --resume) it cannot be written. A journal that cannot be
+    // written is otherwise told at start(), and the run keeps none.
+    std::string claim();
     // With --resume: why its job cannot be resumed, before anything is
     // opened or sent; empty when it can. `board_path` is the host file the
     // job reads.
@@ -108,10 +115,13 @@ public:
     // which hears of every command's end).
     void command_cut_short() { job_journal_->command_ended(); }
     void frame_goes_again() { job_journal_->frame_goes_again(); }
-    void run_ends() { job_journal_->run_ends(); }
+    void run_ends();
 
 private:
     std::string refusal_for(const std::string& board_path);
+    // Why the run keeps no journal, when it keeps none ("" for a simulated
+    // plotter, which keeps one only where --journal says).
+    std::string no_journal_reason() const;
     ResumeChoice ask();
     // The host's frames before the resumed job's next frame.
     void settle(const DoubtPlan& plan);
@@ -123,6 +133,10 @@ private:
     DryRun* dry_run_;
     std::string path_;
     std::string device_;
+    bool in_state_folder_ = false;
+    bool no_state_folder_ = false;
+    JournalLock lock_;
+    std::string unwritable_;  // why the journal cannot be kept, once claim() found it so
     std::unique_ptr<JournalWriter> writer_;
     std::optional<JobJournal> job_journal_;
     KeyRecorder keys_;
