@@ -45,6 +45,7 @@ struct KillCase {
     const char* name;
     Kill kill;
     const char* order = "file";
+    bool with_a_wire = false;
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -53,9 +54,11 @@ class KilledJob : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     const std::string order = GetParam().order;
-    const Uninterrupted& whole = uninterrupted(order);
+    const Uninterrupted& whole = uninterrupted(order, GetParam().with_a_wire);
+    // Another order draws the same in another sequence (its wire from the far end).
+    if (order != "file") EXPECT_NE(whole.drawn, uninterrupted("file", GetParam().with_a_wire).drawn);
     e2e::TempDir dir;
-    write_board(dir);
+    write_board(dir, GetParam().with_a_wire);
     const std::string journal = dir.file("job.journal");
     PtyPlotter plotter;
     {
@@ -127,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"InTheSettleAfterFree", Kill::in_the_settle_after_free},
                       KillCase{"RightAfterAFrameWentOut", Kill::right_after_a_frame_went_out},
                       KillCase{"InsideAFrame", Kill::inside_a_frame},
-                      KillCase{"ShortOrderInAReplyWait", Kill::in_a_reply_wait, "short"},
-                      KillCase{"ShortOrderInsideAFrame", Kill::inside_a_frame, "short"}));
+                      KillCase{"ShortOrderInAReplyWait", Kill::in_a_reply_wait, "short", true},
+                      KillCase{"ShortOrderInsideAFrame", Kill::inside_a_frame, "short", true}));
 
 // A journal that cannot resume its job here: one line that says what and
 // why, exit status 2, nothing sent, the journal as it was.

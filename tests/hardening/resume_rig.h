@@ -148,7 +148,11 @@ struct Uninterrupted {
     std::string screen, components_log, nets_log;
 };
 
-inline void write_board(const e2e::TempDir& dir) { dir.write("board.pdf", e2e::four_pads); }
+// The four pads, or the four pads and a wire, which the short plot order
+// draws from its far end.
+inline void write_board(const e2e::TempDir& dir, bool with_a_wire = false) {
+    dir.write("board.pdf", with_a_wire ? e2e::four_pads_and_a_wire : std::string(e2e::four_pads));
+}
 
 // The plotter, headless, in `dir`: its logs and its screen file go there.
 inline std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string& device,
@@ -164,12 +168,13 @@ inline std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std:
 }
 
 // The job uninterrupted, in the plot order named (file, short).
-inline const Uninterrupted& uninterrupted(const std::string& order = "file") {
-    static std::map<std::string, Uninterrupted> runs;
-    if (const auto done = runs.find(order); done != runs.end()) return done->second;
-    return runs[order] = [&] {
+inline const Uninterrupted& uninterrupted(const std::string& order = "file", bool with_a_wire = false) {
+    static std::map<std::pair<std::string, bool>, Uninterrupted> runs;
+    const std::pair<std::string, bool> key{order, with_a_wire};
+    if (const auto done = runs.find(key); done != runs.end()) return done->second;
+    return runs[key] = [&] {
         e2e::TempDir dir;
-        write_board(dir);
+        write_board(dir, with_a_wire);
         PtyPlotter plotter;
         e2e::Background run(plotter_args(dir, plotter.path,
                                          {"--no-journal", "--order", order, "--keys", to_job + "," + to_exit,
