@@ -56,7 +56,9 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     const std::string order = GetParam().order;
     const Uninterrupted& whole = uninterrupted(order, GetParam().with_a_wire);
     // Another order draws the same in another sequence (its wire from the far end).
-    if (order != "file") EXPECT_NE(whole.drawn, uninterrupted("file", GetParam().with_a_wire).drawn);
+    if (order != "file") {
+        EXPECT_NE(whole.drawn, uninterrupted("file", GetParam().with_a_wire).drawn);
+    }
     e2e::TempDir dir;
     write_board(dir, GetParam().with_a_wire);
     const std::string journal = dir.file("job.journal");
