@@ -27,7 +27,7 @@ struct Patience {
     // reader then has `grace_ms` to take more each time, after which the
     // write is given up. Until then it waits as long as the reader does.
     std::function<bool()> ending;
-    int grace_ms = 1000;
+    int grace_ms = 0;  // given with `ending` (the host's: process/timing.h)
 };
 
 // Why a write failed: errno (EAGAIN when the reader was given up), and

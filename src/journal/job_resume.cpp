@@ -3,15 +3,9 @@
 #include "pc/clock.h"
 #include "plotter/link.h"
 #include "process/monotonic_time.h"
+#include "process/timing.h"
 
 namespace host {
-
-namespace {
-
-// How often the terminal gets a turn while the job is brought forward.
-constexpr std::uint64_t draw_interval_us = 100'000;
-
-}  // namespace
 
 JobResume::JobResume(pc::Machine& machine, JobJournal& job_journal, KeyRecorder& keys, JournalFile journal,
                      ResumeFrom from, ResumeHost host)
@@ -170,7 +164,7 @@ void JobResume::take_over() {
 void JobResume::draw_now_and_then() {
     if (!host_.draw) return;
     const std::uint64_t now = monotonic_us();
-    if (now - drawn_us_ < draw_interval_us) return;
+    if (now - drawn_us_ < resume_draw_interval_us) return;
     drawn_us_ = now;
     host_.draw();
 }

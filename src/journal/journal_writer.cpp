@@ -10,6 +10,7 @@
 
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
+#include "process/timing.h"
 
 namespace host {
 

@@ -15,9 +15,6 @@
 
 namespace host {
 
-// How long a record may wait for its data sync.
-inline constexpr std::uint64_t journal_sync_interval_us = 1'000'000;
-
 class JournalWriter {
 public:
     using Tell = std::function<void(const std::string&)>;

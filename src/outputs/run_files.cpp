@@ -6,6 +6,7 @@
 #include "files/stream_file.h"
 #include "outputs/screen_dump.h"
 #include "process/signals.h"
+#include "process/timing.h"
 #include "sim/svg.h"
 
 namespace host {
@@ -18,8 +19,8 @@ std::string cannot_write(const std::string& what, const std::string& path, const
 
 // An output whose reader has stopped taking it waits no longer once a stop
 // signal has come: the run ends however its readers are.
-files::Patience run_patience() {
-    return {[] { return pending_stop_signal() != 0; }};
+files::Patience run_patience(ProcessSignals& signals) {
+    return {[&signals] { return signals.pending_stop() != 0; }, stream_stop_grace_ms};
 }
 
 }  // namespace
@@ -46,13 +47,13 @@ std::string RunFiles::open(const Options& o) {
     std::string reason;
     if (!o.trace.empty()) {
         if (!trace_file_.open(o.trace, reason)) return cannot_write("trace file ", o.trace, reason);
-        trace_file_.set_patience(run_patience());
+        trace_file_.set_patience(run_patience(signals_));
         trace_path_ = o.trace;
         trace_ = std::make_unique<TraceFile>(trace_out_);
     }
     if (!o.screen.empty()) {
         if (!screen_file_.open(o.screen, reason)) return cannot_write("screen file ", o.screen, reason);
-        screen_file_.set_patience(run_patience());
+        screen_file_.set_patience(run_patience(signals_));
         screen_path_ = o.screen;
     }
     return {};
@@ -90,7 +91,8 @@ namespace {
 std::uint64_t frames_seen(const sim::Controller& c) { return c.stats().frames + c.stats().bad_frames; }
 }  // namespace
 
-DrawingFile::DrawingFile(std::string path) : path_(std::move(path)), stream_(files::is_stream(path_)) {}
+DrawingFile::DrawingFile(std::string path, ProcessSignals& signals)
+    : path_(std::move(path)), signals_(signals), stream_(files::is_stream(path_)) {}
 
 bool DrawingFile::write(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (stream_) return true;
@@ -107,7 +109,7 @@ bool DrawingFile::write_if_changed(const sim::Controller& c, std::string& error,
 bool DrawingFile::finish(const sim::Controller& c, std::string& error, const sim::StrokeStream& planned) {
     if (!stream_) return write_if_changed(c, error, planned);
     return files::write_stream(path_, sim::render_svg(c.drawing(), c.stats(), planned, drawing_source), error,
-                               run_patience());
+                               run_patience(signals_));
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "files/output_file.h"
 #include "outputs/trace_file.h"
 #include "pc/text_screen.h"
+#include "process/signals.h"
 #include "settings/options.h"
 #include "sim/controller.h"
 #include "sim/stroke_stream.h"
@@ -22,6 +23,9 @@ namespace host {
 
 class RunFiles {
 public:
+    // `signals`: a stop signal ends the wait for a slow reader of a stream.
+    explicit RunFiles(ProcessSignals& signals) : signals_(signals) {}
+
     // Whether the files the options name (the drawing too, with
     // --simulate) could be written, without touching them: a one-line
     // reason when one could not, else empty.
@@ -43,6 +47,7 @@ public:
     std::string write_screen(const pc::TextScreen& screen);
 
 private:
+    ProcessSignals& signals_;
     std::string trace_path_;
     files::OutputFile trace_file_;
     std::ostream trace_out_{&trace_file_};
@@ -62,7 +67,7 @@ inline constexpr const char* drawing_source = "plotter --simulate";
 // the run until another reader came.
 class DrawingFile {
 public:
-    explicit DrawingFile(std::string path);
+    DrawingFile(std::string path, ProcessSignals& signals);
 
     // False, with `error` set, when the file cannot be written.
     // `planned`: the strokes still to come, drawn faint under the rest.
@@ -79,6 +84,7 @@ public:
 
 private:
     std::string path_;
+    ProcessSignals& signals_;
     bool stream_;
     std::uint64_t frames_written_ = 0;  // frames the drawing last written had seen
 };

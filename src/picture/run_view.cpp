@@ -51,6 +51,4 @@ bool RunView::take_plan() {
     return true;
 }
 
-std::uint64_t view_now_ms() { return monotonic_ns() / 1'000'000; }
-
 }  // namespace host

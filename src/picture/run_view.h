@@ -54,7 +54,4 @@ private:
     std::uint64_t resizes_seen_ = 0;
 };
 
-// Milliseconds on the host's monotonic clock.
-std::uint64_t view_now_ms();
-
 }  // namespace host

@@ -73,6 +73,18 @@ inline constexpr int dry_run_limit_ms = 30'000;
 // swing it.
 inline constexpr std::uint32_t pace_basis_ticks = 91;
 
+// --- the journal and the outputs -------------------------------------------------
+
+// How long a journal record may wait for its data sync.
+inline constexpr std::uint64_t journal_sync_interval_us = 1'000'000;
+// How often the terminal gets a turn while a journal's job is brought
+// forward on virtual time.
+inline constexpr std::uint64_t resume_draw_interval_us = 100'000;
+// How long a stream output (a FIFO as --trace, --screen or --svg) whose
+// reader has stopped taking it is waited for each time once a stop signal
+// has come, before the write is given up.
+inline constexpr int stream_stop_grace_ms = 1000;
+
 // --- the picture and the drawing -------------------------------------------------
 
 // How often the picture of the plot is drawn again at most.

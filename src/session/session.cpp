@@ -44,7 +44,7 @@ Session::Session(const Options& options, SessionWorld world)
           options.headless, world_.errors, [this] { return now_tick(); }, [this] { draw_terminal(true); }),
       journal_(
           options_, [this](const std::string& message) { report_.tell(message); },
-          options.headless ? nullptr : world_.dry_run),
+          options.headless ? nullptr : world_.dry_run, world_.environment, world_.time),
       // The file that the program's "file open error" is about follows it.
       link_reports_(
           [this](const std::string& message) {
@@ -341,14 +341,14 @@ void Session::set_up_parts() {
     pause_.emplace(*context_, device_ ? &*device_ : nullptr);
     // Under --no-view the picture's model is kept for the SVG's strokes still to come.
     if (!options_.headless && (!options_.no_view || line_.sim)) {
-        const char* term = std::getenv("TERM");
+        const char* term = world_.environment("TERM");
         picture_.emplace(cell_font_for(term ? term : ""), world_.terminal,
                          dry_run_ ? world_.dry_run : nullptr, world_.time, !options_.no_view);
         observers_.attach(LinkPipeline::Stage::picture, &picture_->observer());
     }
     if (line_.sim) {
         drawing_.emplace(options_.svg, *line_.sim, picture_ ? &*picture_ : nullptr, status_, report_,
-                         world_.time);
+                         world_.time, world_.signals);
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);

@@ -24,6 +24,7 @@
 #include "loop/event_loop.h"
 #include "outputs/run_files.h"
 #include "pc/machine.h"
+#include "process/environment.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
 #include "session/host_frames.h"
@@ -63,6 +64,7 @@ struct SessionWorld {
     std::ostream& errors;       // the standard error
     DryRun* dry_run = nullptr;  // none: a job runs without one
     LineOpener open_line = open_run_line;
+    Environment environment = process_environment;  // TERM, the state folder
 };
 
 class Session final : private RunControl {
@@ -130,7 +132,7 @@ private:
     JournalPart journal_;  // called first of the parts: it keeps the run's keys and frames
     RunState state_ = RunState::menu;
     RunLine line_;
-    RunFiles files_;
+    RunFiles files_{world_.signals};
     LinkPipeline observers_;  // told of the link after the status
     LinkStatus status_{&observers_};
     FrameFeed feed_{status_};  // the head of the link's observers: the program's frames assembled

@@ -212,11 +212,11 @@ TEST_F(Hold, TimedKeysPauseAndEndAHeadlessJob) {
     EXPECT_EQ(trace.find("time-out"), std::string::npos) << trace;
 }
 
-// Stopped (SIGSTOP) for longer than a reply wait in the middle of a job on a
-// plotter that takes its time, then continued: the time stopped counts
-// against no wait, so nothing times out, every motion is answered by its
-// own byte, and the job goes on by itself to the same drawing.
-TEST_F(Hold, StoppedLongerThanAReplyWaitGoesOnByItself) {
+// Stopped (SIGSTOP) in the middle of a job on a plotter that takes its
+// time, then continued: nothing times out, every motion is answered by its
+// own byte, and the job goes on by itself to the same drawing. (A stop
+// longer than a reply wait is the session's test, on virtual time.)
+TEST_F(Hold, StoppedAndContinuedGoesOnByItself) {
     e2e::PlotterSim sim(dir, {"--step-rate", "2000"});
     e2e::Background plotter({"/bin/sh", "-c",
                              "cd " + e2e::quote(dir.path().string()) + " && exec " +
@@ -225,8 +225,7 @@ TEST_F(Hold, StoppedLongerThanAReplyWaitGoesOnByItself) {
                             dir.file("out.txt"), dir.file("err.txt"));
     ASSERT_TRUE(e2e::wait_for([&] { return e2e::received(sim).size() >= 8; }));
     plotter.signal(SIGSTOP);
-    // Longer than the 1000 ticks (55 s) a reply is waited for.
-    std::this_thread::sleep_for(std::chrono::seconds(57));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     plotter.signal(SIGCONT);
     EXPECT_EQ(plotter.wait(60'000), std::optional<int>(3)) << dir.read("err.txt");
 

@@ -22,7 +22,7 @@ std::size_t PlotterRecord::whole() const {
 
 bool FakeDevice::rx_ready() {
     return presence_ != host::Presence::gone && !answers_.empty() &&
-           answers_.front().ready_us <= clock_.now_us();
+           answers_.front().ready_us <= clock_.now_us() && wall_.now() >= answers_held_until_wall_us_;
 }
 
 std::uint8_t FakeDevice::rx() {
@@ -34,6 +34,9 @@ std::uint8_t FakeDevice::rx() {
 
 std::uint64_t FakeDevice::next_event_us() {
     if (presence_ == host::Presence::gone || answers_.empty()) return pc::no_event;
+    if (wall_.now() < answers_held_until_wall_us_)
+        return std::max(answers_.front().ready_us,
+                        clock_.now_us() + (answers_held_until_wall_us_ - wall_.now()));
     return answers_.front().ready_us;
 }
 

@@ -63,6 +63,9 @@ public:
     // How long (on the wall) a reopen fails after the device went.
     std::uint64_t away_for_us = 1'000'000;
     std::uint32_t answer_delay_ticks = 0;
+    // No answer comes before the wall reaches `wall_us`: a motion that takes
+    // the plotter that long, whatever the program's clock says meanwhile.
+    void hold_answers_until(std::uint64_t wall_us) { answers_held_until_wall_us_ = wall_us; }
 
     bool rx_ready() override;
     std::uint8_t rx() override;
@@ -103,6 +106,7 @@ private:
     std::vector<std::uint8_t> under_way_;
     std::uint64_t frames_taken_ = 0;
     std::deque<Answer> answers_;
+    std::uint64_t answers_held_until_wall_us_ = 0;
 };
 
 }  // namespace test

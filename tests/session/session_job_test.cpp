@@ -33,6 +33,28 @@ TEST(SessionJob, KeysTypedDuringTheJobAreDroppedAndTheRowSaysSo) {
     EXPECT_TRUE(contains(rig.terminal.alerts, "keys typed during the board job were dropped"));
 }
 
+// The process stopped (SIGSTOP) for longer than a reply wait in the middle
+// of a job, on a plotter whose motion outlasts the stop, then continued:
+// the time stopped counts against no wait, so nothing times out and the job
+// goes on by itself to the same frames.
+TEST(SessionJob, StoppedLongerThanAReplyWaitGoesOnByItself) {
+    const PlotterRecord plain = uninterrupted(job_then_exit);
+    SessionRig rig;
+    rig.keys(job_then_exit);
+    rig.set_up_device = [](FakeDevice& device) { device.answer_delay_ticks = 5; };
+    // In the reply wait after the 8th frame: 57 s pass (more than the 1000
+    // ticks a reply is waited for) while the process is stopped, and the
+    // answer comes half a second after the continue.
+    rig.terminal.step(frames_taken(rig, 8), {}, [&] {
+        rig.wall.advance_us(57'000'000);
+        rig.device->hold_answers_until(rig.wall.now() + 500'000);
+        ++rig.signals.continued;
+    });
+    ASSERT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.trace().find("time-out"), std::string::npos) << rig.trace();
+    EXPECT_EQ(rig.plotter.frames(), plain.frames());
+}
+
 TEST(SessionJob, EscEndingTheJobSaysWhichLogsItLeftIncomplete) {
     const std::string told = "logs incomplete: p_pars_2.log is partial, p_parser.log was not written";
     SessionRig rig;

@@ -27,8 +27,9 @@ namespace test {
 class FakeSignals : public host::ProcessSignals {
 public:
     int pending = 0;
+    unsigned continued = 0;  // a stop and a continue of the process: one more
     int pending_stop() override { return pending; }
-    unsigned continues() override { return 0; }
+    unsigned continues() override { return continued; }
     int wake_fd() override { return -1; }
     void drain_wake() override {}
 };

@@ -22,8 +22,8 @@ public:
     // `picture`: the picture of the plot, if any, whose strokes still to
     // come the drawing shows too.
     DrawingWrites(const std::string& path, const SimLine& sim, const PictureRefresh* picture,
-                  const LinkStatus& status, Report& report, HostTime& time)
-        : file_(path), sim_(sim), picture_(picture), status_(status), report_(report), time_(time) {}
+                  const LinkStatus& status, Report& report, HostTime& time, ProcessSignals& signals)
+        : file_(path, signals), sim_(sim), picture_(picture), status_(status), report_(report), time_(time) {}
 
     // The first drawing; false, with `error` set, when it cannot be written.
     bool write_first(std::string& error) { return write(Write::whole, error); }

@@ -1,6 +1,5 @@
 #include "session/parts/journal_part.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -58,7 +57,7 @@ constexpr const char* nothing_to_resume = "nothing to resume";
 // as the options give it, or "simulated". A simulated plotter, which loses
 // its drawing with the program, keeps a journal only where --journal says.
 JournalPart::JournalPart(const Options& options, std::function<void(const std::string&)> tell,
-                         DryRun* dry_run)
+                         DryRun* dry_run, const Environment& environment, HostTime& time)
     : options_(options),
       tell_(std::move(tell)),
       dry_run_(dry_run),
@@ -67,12 +66,13 @@ JournalPart::JournalPart(const Options& options, std::function<void(const std::s
     } else if (!options.journal.empty()) {
         path_ = options.journal;
     } else if (!options.simulate) {
-        path_ = default_journal_path(options.serial, [](const char* name) { return std::getenv(name); });
+        path_ = default_journal_path(options.serial, environment);
         in_state_folder_ = true;
         no_state_folder_ = path_.empty();
     }
     if (!path_.empty())
-        writer_ = std::make_unique<JournalWriter>(path_, in_state_folder_, tell_, monotonic_us);
+        writer_ = std::make_unique<JournalWriter>(path_, in_state_folder_, tell_,
+                                                  [&time] { return time.now_us(); });
 }
 
 std::string JournalPart::claim() {
@@ -177,7 +177,8 @@ void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::funct
 void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
     // Said once: a job cut short now could not be resumed.
     if (!options_.no_journal)
-        if (std::string reason = no_journal_reason(); !reason.empty()) tell_("no job journal is kept: " + reason);
+        if (std::string reason = no_journal_reason(); !reason.empty())
+            tell_("no job journal is kept: " + reason);
     if (options_.resume) {
         choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
     } else if (offers_resume(board_path)) {

@@ -21,6 +21,8 @@
 #include "line/frame_feed.h"
 #include "pc/dos_file.h"
 #include "pc/link_observer.h"
+#include "process/environment.h"
+#include "process/monotonic_time.h"
 #include "session/parts/session_part.h"
 #include "settings/options.h"
 #include "terminal/operator_terminal.h"
@@ -61,7 +63,9 @@ class JournalPart : public SessionPart {
 public:
     // `tell` tells the operator (once each: a write that fails, a refusal);
     // `dry_run`, if any, tells the job's total.
-    JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run);
+    // `environment` names the state folder; the writer's syncs go by `time`.
+    JournalPart(const Options& options, std::function<void(const std::string&)> tell, DryRun* dry_run,
+                const Environment& environment, HostTime& time);
 
     // The run's pieces, once the session has them: the line (whose handing
     // on of bytes tells the journal when a frame has left), the host's
