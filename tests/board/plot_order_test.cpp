@@ -2,8 +2,10 @@
 // file's order (every unit step drawn with the pen down, and only those),
 // the same logs, the same frames on every run, and far less travel.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,6 +14,7 @@
 #include "board/plot_order.h"
 #include "board_fixture.h"
 #include "generated_board.h"
+#include "pc/machine.h"
 #include "plotter/link.h"
 #include "sim/controller.h"
 
@@ -52,11 +55,13 @@ void PrintTo(const BoardCase& c, std::ostream* out) { *out << c.name; }
 
 class PlotOrders : public BoardTest, public ::testing::WithParamInterface<BoardCase> {
 protected:
-    Job run(const char* order) {
+    // `quiet`: the job shows no message (it had the memory it needs).
+    Job run(const char* order, bool quiet = true) {
         tm.machine.environment[board::order_variable] = order;
         plotter::pos_x = 0;
         plotter::pos_y = 0;
         tm.line.clear_sent();
+        for (const char* log : {"p_pars_2.log", "p_parser.log"}) std::filesystem::remove(tm.dir / log);
         board::plot_job();
         Job job;
         const std::vector<std::uint8_t> sent = tm.line.sent_bytes();
@@ -70,7 +75,9 @@ protected:
         job.drawn_length = pen.stats().drawn_length;
         job.travel = pen.stats().travel_length;
         EXPECT_EQ(pen.stats().bad_frames, 0u);
-        EXPECT_TRUE(screen_lines().empty());
+        if (quiet) {
+            EXPECT_TRUE(screen_lines().empty());
+        }
         EXPECT_EQ(tm.machine.heap.blocks(), 0u);
         return job;
     }
@@ -107,6 +114,38 @@ INSTANTIATE_TEST_SUITE_P(Boards, PlotOrders,
                                            BoardCase{"Generated60", generated_board(7, 60), 0.9},
                                            BoardCase{"Generated150", generated_board(11, 150), 0.9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The job ended at any frame, or the heap failing at any of its requests:
+// the stores go back to the heap, and a job whose passes read the whole
+// board (the logs say so) draws the same ink, however little room was left
+// to work the order out.
+TEST_F(PlotOrders, ShortOrderGivesItsMemoryBackAndKeepsTheInkWhateverFails) {
+    write_board(example("demo.pdf"));
+    const Job file = run(board::order_file_name);
+    const Job whole = run(board::order_short_name);
+    for (std::size_t granted = 0; granted < 40; ++granted) {
+        SCOPED_TRACE(granted);
+        tm.machine.heap.fail_after(granted);
+        const Job job = run(board::order_short_name, false);
+        if (job.pads_log == file.pads_log && job.nets_log == file.nets_log) {
+            EXPECT_EQ(job.drawn, file.drawn) << job.bytes.size() << " bytes; " << tm.row_text(1);
+        }
+    }
+    tm.machine.heap.fail_after(std::numeric_limits<std::size_t>::max());
+    const std::size_t frames = whole.bytes.size() / plotter::frame_size;
+    for (std::size_t end_at : {std::size_t{0}, std::size_t{1}, frames / 2, frames - 1}) {
+        SCOPED_TRACE(end_at);
+        std::size_t started = 0;
+        tm.machine.on_frame_start = [&] {
+            if (started++ == end_at) throw pc::CommandAborted{};
+        };
+        EXPECT_THROW(run(board::order_short_name), pc::CommandAborted);
+        tm.machine.on_frame_start = nullptr;
+        const std::vector<std::uint8_t> sent = tm.line.sent_bytes();
+        EXPECT_EQ(std::string(sent.begin(), sent.end()), whole.bytes.substr(0, end_at * plotter::frame_size));
+        EXPECT_EQ(tm.machine.heap.blocks(), 0u);
+    }
+}
 
 // A value that names no order, or none, is the board file's order: the
 // frames of the job as it always was.
