@@ -10,7 +10,10 @@
 # simulated drawing, of many jobs and of the dry run, CPU while waiting for
 # a reply, and what the picture of the plot costs. Every figure is a ratio,
 # a difference or a count measured within this one run. Prints the figures
-# and writes them, with the machine and the date, to build-bench/RESULTS.md.
+# and writes them, with the machine and the date, to build-bench/RESULTS.md;
+# exits non-zero when a goal misses or a fault is seen, naming them last.
+# The runs keep their state (journals, the job history) and read their
+# settings in a folder of the run's own, never the user's.
 # Takes about fifteen minutes; --quick leaves out the 100,000-component
 # board (about two minutes to generate, once) and takes about eleven.
 set -euo pipefail
@@ -40,6 +43,8 @@ cmake --build "$build" -j"$(nproc)" --target plotter plotter-sim board_job_bench
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/state" "$work/config"
+export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 results="$build/RESULTS.md"
 python=(python3 -B)  # no __pycache__ in the source tree
 boards="$build/bench/boards"
@@ -107,4 +112,8 @@ echo
 misses="$(grep -c 'MISSES' "$results" || true)"
 faults="$(grep -c '^- FAULT' "$results" || true)"
 echo "goals missed: $misses; faults seen: $faults; figures written to $results"
-[ "$faults" -eq 0 ]
+if [ "$misses" -gt 0 ] || [ "$faults" -gt 0 ]; then
+  echo "what missed:"
+  grep -E 'MISSES|^- FAULT' "$results" | sed 's/^ *-* */  /'
+  exit 1
+fi

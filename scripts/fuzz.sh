@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every target for SECONDS_PER_TARGET seconds (default 60) with
-# libFuzzer on a clang build with AddressSanitizer and UBSan (build-fuzz/).
+# libFuzzer on a clang build with AddressSanitizer and UBSan (build-fuzz/),
+# the targets side by side, as many at once as there are cores.
 # Fails when any target crashes, leaks, times out or runs out of memory; the
 # input that did it is minimised where libFuzzer can and copied into
 # fuzz/regression/<target>/, which the normal test suite replays.
@@ -29,6 +30,7 @@ targets=(
   "sim_frames          sim_frames    frames   4096"
   "host_options        host_options  options  1024"
   "host_keys           host_keys     keys     1024"
+  "settings_file       settings_file settings 4096"
   "web_requests        web_requests  web      4096"
 )
 
@@ -137,14 +139,29 @@ mkdir -p "$build/logs"
 cmake --build "$build" -j"$jobs" --target "${names[@]}" >"$build/logs/build.log" 2>&1 ||
   { tail -40 "$build/logs/build.log" >&2; echo "build failed, see $build/logs/build.log" >&2; exit 1; }
 
+# Each target runs in the background with its report kept in a file of its
+# own, told whole once it is done, so that the reports do not interleave.
+declare -A running=()
 failed=()
+# Waits for the next target to end (bash 5.1's wait -n -p names it).
+collect_next() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  local name=${running[$pid]}
+  [ "$status" -eq 0 ] || failed+=("$name")
+  cat "$build/logs/$name.report" >&2
+  unset "running[$pid]"
+}
 for line in "${chosen[@]}"; do
   read -r name seeds dict max_len <<<"$line"
-  run_target "$name" "$seeds" "$dict" "$max_len" || failed+=("$name")
+  while [ ${#running[@]} -ge "$jobs" ]; do collect_next; done
+  run_target "$name" "$seeds" "$dict" "$max_len" 2>"$build/logs/$name.report" &
+  running[$!]=$name
 done
+while [ ${#running[@]} -gt 0 ]; do collect_next; done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzzing passed: ${#chosen[@]} targets, ${seconds}s each" >&2
+echo "fuzzing passed: ${#chosen[@]} targets, ${seconds}s each, up to $jobs at once" >&2

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program twice (Release in build/,
-# as scripts/demo.sh builds it, and Debug with AddressSanitizer and
+# Installs what is missing, checks that the sources are laid out as
+# .clang-format says, builds the program twice (Release in build/, as
+# scripts/demo.sh builds it, and Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-san/, both with warnings as errors),
 # runs every test on each build and says why any test was skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+
+# The layout: a file that clang-format would change fails the run, named.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror ||
+  { echo "the files above are not formatted: clang-format -i FILE" >&2; exit 1; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLOTTER_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -26,6 +26,8 @@ int fuzz_board_text_mode(const std::uint8_t* data, std::size_t size);
 int fuzz_link_replies(const std::uint8_t* data, std::size_t size);
 // Command lines of the host program.
 int fuzz_host_options(const std::uint8_t* data, std::size_t size);
+// The settings file's bytes, read as the file and as the run's options.
+int fuzz_settings_file(const std::uint8_t* data, std::size_t size);
 // --keys lists and terminal key codes turned into PC key bytes.
 int fuzz_host_keys(const std::uint8_t* data, std::size_t size);
 

@@ -56,7 +56,10 @@ std::uint32_t expected_tick(const JobEstimate& e, std::uint64_t frames) {
 std::uint32_t time_left_ticks(const JobEstimate& e, const JobPace& pace) {
     const std::uint32_t done = expected_tick(e, pace.frames);
     const double still_to_do = e.ticks > done ? e.ticks - done : 0;
-    const double stretch = done >= pace_basis_ticks ? static_cast<double>(pace.last_frame_tick) / done : 1.0;
+    const std::uint32_t before = expected_tick(e, std::min(pace.from_frames, pace.frames));
+    const std::uint32_t timed = done - before;
+    const double stretch =
+        timed >= pace_basis_ticks ? static_cast<double>(pace.last_frame_tick) / timed : 1.0;
     const double since_last_frame =
         pace.now_tick > pace.last_frame_tick ? pace.now_tick - pace.last_frame_tick : 0;
     const double left = still_to_do * stretch - since_last_frame;

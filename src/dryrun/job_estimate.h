@@ -51,15 +51,19 @@ JobEstimate estimate_from(const std::vector<std::uint32_t>& frame_ticks, std::ui
 // going at an even pace.
 std::uint32_t expected_tick(const JobEstimate& estimate, std::uint64_t frames);
 
-// Where the run stands, in ticks since the job started.
+// Where the run stands, in ticks since its pace is measured: from the
+// job's start, or from where a resumed job went on (the frames before
+// that were not sent at the run's pace).
 struct JobPace {
     std::uint64_t frames = 0;           // frames the job has sent
     std::uint32_t last_frame_tick = 0;  // when the last of them went out
     std::uint32_t now_tick = 0;
+    std::uint64_t from_frames = 0;  // of the frames, those before the pace is measured
 };
 
 // The dry run's time for the part still to do, stretched by how much slower
-// (or faster) than the dry run the run has gone up to its last frame, less
+// (or faster) than the dry run the run has gone, from where its pace is
+// measured up to its last frame, less
 // the time since that frame. The stretch is 1 until the dry run's time for
 // the part done reaches pace_basis_ticks (process/timing.h), so that the first frames, whose
 // timing says little, do not swing the estimate.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dryrun/dry_run.h"
+#include "journal/job_history.h"
 #include "line/serial_ports.h"
 #include "loop/event_loop.h"
 #include "process/signals.h"
@@ -45,6 +46,26 @@ int list_ports() {
     });
 }
 
+// The job history, as the runs on this machine kept it.
+int print_history() {
+    const std::string path = host::default_history_path(std::getenv);
+    if (path.empty()) {
+        std::cerr << "plotter: no state folder (neither XDG_STATE_HOME nor HOME is set): no job history\n";
+        return host::exit_usage;
+    }
+    std::string error;
+    bool missing = false;
+    bool read = true;
+    const int status =
+        print_out([&](std::ostream& out) { read = host::print_history(path, out, error, missing); });
+    if (missing) std::cerr << "plotter: no job history yet (" << path << ")\n";
+    if (!read) {
+        std::cerr << "plotter: cannot read the job history " << path << ": " << error << '\n';
+        return host::exit_usage;
+    }
+    return status;
+}
+
 // The terminal shows cells as Unicode through the locale. A bare C locale
 // usually means one was never set, not that the terminal is ASCII-only (in
 // which nothing of the Russian screen could show), so take UTF-8 then.
@@ -65,6 +86,7 @@ int main(int argc, char** argv) {
     if (parsed.options.help) return print_out([&](std::ostream& out) { host::print_help(out, settings); });
     if (parsed.options.version) return print_out(host::print_version);
     if (parsed.options.list_ports) return list_ports();
+    if (parsed.options.history) return print_history();
     host::install_signal_handlers();
     host::CaughtSignals signals;
     loop::EventLoop loop;

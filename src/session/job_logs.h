@@ -16,8 +16,4 @@ namespace host {
 // were written whole.
 std::string unfinished_logs_text(const pc::Machine& machine, std::size_t first);
 
-// Told once keys typed during the board job have been dropped (only Space
-// and Esc act while it runs).
-inline constexpr const char* job_keys_dropped_text = "keys typed during the board job were dropped";
-
 }  // namespace host

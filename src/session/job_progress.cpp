@@ -14,8 +14,9 @@ std::optional<JobProgress> job_progress(const LinkCounts& c, std::uint32_t now_t
     const JobEstimate& estimate = dry_run->estimate();
     JobPace pace;
     pace.frames = progress.frames;
-    pace.last_frame_tick = progress.frames == 0 ? 0 : c.last_frame_tick - c.job_start_tick;
-    pace.now_tick = now_tick - c.job_start_tick;
+    pace.from_frames = c.pace_first_frame - c.job_first_frame;
+    pace.last_frame_tick = c.frames == c.pace_first_frame ? 0 : c.last_frame_tick - c.pace_start_tick;
+    pace.now_tick = now_tick - c.pace_start_tick;
     progress.total = estimate.frames;
     progress.ticks_left = time_left_ticks(estimate, pace);
     return progress;

@@ -40,8 +40,16 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
         counts_.job_first_frame = counts_.frames;
         counts_.job_first_reply = counts_.bytes_received;
         counts_.job_start_tick = tick;
+        counts_.pace_first_frame = counts_.frames;
+        counts_.pace_start_tick = tick;
+        ++counts_.jobs;
     }
     if (next_) next_->job(tick, running);
+}
+
+void LinkStatus::job_goes_on(std::uint32_t tick) {
+    counts_.pace_first_frame = counts_.frames;
+    counts_.pace_start_tick = tick;
 }
 
 void LinkStatus::message(std::uint32_t tick, const char* text) {
@@ -72,8 +80,8 @@ void put_link(RunStatus& status, const std::string& line_name, const LinkCounts&
               bool held) {
     status.link = line_name;
     status.activity = activity_of(c, line_gone, held);
-    status.frames = c.frames;
-    status.replies = c.bytes_received;
+    status.frames = c.frames - c.job_first_frame;
+    status.replies = c.bytes_received - c.job_first_reply;
     status.timeouts = c.timeouts;
     status.dropped_bytes = c.bytes_dropped;
 }

@@ -24,9 +24,17 @@ struct LinkCounts {
     bool waiting_reply = false;
     bool pausing = false;
     bool job_running = false;
-    std::uint64_t job_first_frame = 0;  // frames before the job started
-    std::uint64_t job_first_reply = 0;  // replies before the job started
+    // The last board job (or, before the first, the run): the frames and
+    // replies before it started, and when it did. The row's counts are
+    // those since then, during the job, after it ends and at the menu.
+    std::uint64_t job_first_frame = 0;
+    std::uint64_t job_first_reply = 0;
     std::uint32_t job_start_tick = 0;
+    std::uint64_t jobs = 0;  // board jobs started
+    // Where the job's pace is measured from: its start, or where a resumed
+    // job went on (its frames before that were replayed, not timed).
+    std::uint64_t pace_first_frame = 0;
+    std::uint32_t pace_start_tick = 0;
 };
 
 class LinkStatus : public FrameWatch {
@@ -44,6 +52,8 @@ public:
     void message(std::uint32_t tick, const char* text) override;
 
     const LinkCounts& counts() const { return counts_; }
+    // A resumed job goes on from here on the real line, at `tick`.
+    void job_goes_on(std::uint32_t tick);
 
 private:
     FrameWatch* next_;

@@ -5,14 +5,14 @@ namespace host {
 OperatorKeys::OperatorKeys(const KeyBytes& scripted, const std::vector<TimedKey>& timed,
                            OperatorTerminal& terminal, const LinkStatus& status, RunState& state,
                            std::function<void()> before_read, std::function<void(KeyBytes&)> wait_for_keys,
-                           std::function<void()> hung_up, std::function<void()> dropped)
+                           std::function<void()> hung_up, std::function<void(const std::string&)> tell)
     : keyboard_(scripted, std::move(before_read), std::move(wait_for_keys)),
       timed_(timed),
       terminal_(terminal),
       status_(status),
       state_(state),
       hung_up_(std::move(hung_up)),
-      dropped_(std::move(dropped)) {}
+      tell_(std::move(tell)) {}
 
 namespace {
 
@@ -36,7 +36,7 @@ void OperatorKeys::take_typed(int timeout_ms) {
     if (terminal_.wait_keys(typed, timeout_ms) == KeyWait::hangup) hung_up_();
     if (status_.counts().job_running) {
         KeyBytes kept = hold_keys_of(typed);
-        if (kept.size() < typed.size() && dropped_) dropped_();
+        if (kept.size() < typed.size() && tell_) tell_(job_keys_dropped_text);
         typed = std::move(kept);
     }
     keyboard_.add_typed(typed);
@@ -59,6 +59,8 @@ void OperatorKeys::take_for_command() {
         if (key == 0) return;
         if (key == hold_continue_key)
             state_ = state_ == RunState::ending ? RunState::ending_pause_asked : RunState::pause_asked;
+        else if (key == hold_end_key && state_ == RunState::command && tell_)
+            tell_(esc_while_running_text);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "session/link_status.h"
@@ -21,22 +22,27 @@
 
 namespace host {
 
+inline constexpr const char* job_keys_dropped_text = "keys typed during the board job were dropped";
+inline constexpr const char* esc_while_running_text = "Space pauses; Esc while paused ends the command";
+
 class OperatorKeys {
 public:
     // `before_read` and `wait_for_keys` as HostKeyboard takes them;
     // `hung_up` ends the run when the terminal goes away (it must not
-    // return); `dropped` tells that keys typed during the job were dropped.
+    // return); `tell` shows the operator what became of a key: keys typed
+    // during the job dropped, an Esc typed while the command runs.
     OperatorKeys(const KeyBytes& scripted, const std::vector<TimedKey>& timed, OperatorTerminal& terminal,
                  const LinkStatus& status, RunState& state, std::function<void()> before_read,
                  std::function<void(KeyBytes&)> wait_for_keys, std::function<void()> hung_up,
-                 std::function<void()> dropped);
+                 std::function<void(const std::string&)> tell);
 
     HostKeyboard& keyboard() { return keyboard_; }
 
     // While a command runs: takes the keys typed since the last look into
     // the type-ahead, and from it (or the script) the Space and Esc: a
     // Space asks for a pause; a typed Esc while the command runs ends
-    // nothing, a scripted one waits for the hold it is to end.
+    // nothing (the row says what would), a scripted one waits for the hold
+    // it is to end.
     void take_for_command();
     // The next hold key for a hold, waiting up to `timeout_ms`; 0 if none.
     std::uint8_t next_for_hold(int timeout_ms);
@@ -55,7 +61,7 @@ private:
     const LinkStatus& status_;
     RunState& state_;
     std::function<void()> hung_up_;
-    std::function<void()> dropped_;
+    std::function<void(const std::string&)> tell_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pc/text_screen.h"
 #include "settings/options.h"
 #include "terminal/terminal.h"
 
@@ -32,6 +33,25 @@ void Report::tell(const std::string& text) {
     if (redraw_) redraw_();
 }
 
+void Report::hint(const std::string& text) {
+    alert_ = text;
+    headless(text);
+    if (redraw_) redraw_();
+}
+
+void Report::job_notice(const std::string& text) {
+    job_started();
+    job_notice_ = text;
+    tell(text);
+}
+
+void Report::job_started() {
+    if (job_notice_.empty()) return;
+    if (alert_ == job_notice_) alert_.clear();
+    std::erase(told_, job_notice_);
+    job_notice_.clear();
+}
+
 void Report::output_failed(const std::string& text) {
     output_failed_ = true;
     if (std::find(told_.begin(), told_.end(), text) != told_.end()) return;
@@ -44,6 +64,30 @@ void Report::told_again() {
     for (const std::string& text : told_) line(text);
 }
 
+namespace {
+
+std::size_t columns(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// A message longer than the row gives up its asides in parentheses (a
+// DOS path's host file, say), last first, so that its reason stays in
+// view; the whole of it is said again at the end.
+std::string fitted_to_row(std::string text) {
+    const auto width = static_cast<std::size_t>(pc::screen_cols);
+    while (columns(text) > width) {
+        const std::size_t close = text.rfind(')');
+        const std::size_t open = close == std::string::npos ? close : text.rfind(" (", close);
+        if (open == std::string::npos) break;
+        text.erase(open, close + 1 - open);
+    }
+    return text;
+}
+
 // A hold's notice comes first, on the status row and on the overlay of a
 // terminal without a row to spare. At the menu the newest message goes
 // first on the row, where the end of a long one (a file that could not be
@@ -54,7 +98,7 @@ void Report::told_again() {
 Report::Shown Report::status_row(const std::string& status, const std::string& notice, std::uint64_t now_us,
                                  bool about_to_wait, const Moment& moment) {
     std::string row = status;
-    std::string alert = alert_;
+    std::string alert = fitted_to_row(alert_);
     if (moment.at_menu && moment.room == StatusRoom::row) row = joined(std::exchange(alert, {}), row);
     // The row shows the notice once, first; over the screen it goes with
     // the message.
@@ -64,7 +108,8 @@ Report::Shown Report::status_row(const std::string& status, const std::string& n
         about_to_wait = true;
     }
     Shown shown{throttled_status(shown_, row, now_us, about_to_wait), alert};
-    if (moment.job_running && moment.room == StatusRoom::none) shown.alert = joined(shown.status, alert_);
+    if (moment.job_running && moment.room == StatusRoom::none)
+        shown.alert = joined(shown.status, fitted_to_row(alert_));
     return shown;
 }
 

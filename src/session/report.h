@@ -39,6 +39,14 @@ public:
     // Tells the operator now (stderr when headless, else the status row or
     // title) and keeps it for the end.
     void tell(const std::string& text);
+    // Tells the operator now, as `tell` does, what is no news at the end
+    // (how a key works, what became of one).
+    void hint(const std::string& text);
+    // Tells, as `tell` does, what holds of the job that ran last (its logs
+    // left incomplete): it goes when the next job starts, from the row and
+    // from what is said again at the end.
+    void job_notice(const std::string& text);
+    void job_started();
     // An output that could not be written: told once, and the exit status says so.
     void output_failed(const std::string& text);
     bool any_output_failed() const { return output_failed_; }
@@ -79,9 +87,14 @@ private:
     std::string alert_;  // the newest, shown to the operator until the end
     std::uint32_t alert_tick_ = 0;
     std::vector<std::string> told_;  // every message told, once each, oldest first
+    std::string job_notice_;         // the last job's, while it holds
     bool output_failed_ = false;
     StatusThrottle shown_;
 };
+
+// `text` as it fits an 80-column row: without its asides in parentheses,
+// last first, while it is too long.
+std::string fitted_to_row(std::string text);
 
 // Reports a bad option or an unusable device on `errors`; the exit status for it.
 int usage_error(std::ostream& errors, const std::string& message);

@@ -34,7 +34,9 @@ struct PlotterPosition {
 struct RunStatus {
     std::string link;  // the line's name: the device's path, or "simulated"
     LinkActivity activity = LinkActivity::idle;
-    std::uint64_t frames = 0;  // every frame offered since the start, the host's too
+    // Since the last board job started (before the first, since the run
+    // started): every frame offered, the host's too, and every reply.
+    std::uint64_t frames = 0;
     std::uint64_t replies = 0;
     std::uint64_t timeouts = 0;
     std::uint64_t dropped_bytes = 0;

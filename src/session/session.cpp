@@ -9,6 +9,7 @@
 #include "board/plot_order.h"
 #include "console/main_program.h"
 #include "journal/board_digest.h"
+#include "journal/job_history.h"
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
 #include "picture/cell_font.h"
@@ -55,7 +56,12 @@ Session::Session(const Options& options, SessionWorld world)
       keys_(
           options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
           [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); },
-          [this] { report_.tell(job_keys_dropped_text); }) {}
+          [this](const std::string& text) {
+              if (text == esc_while_running_text)
+                  report_.hint(text);
+              else
+                  report_.tell(text);
+          }) {}
 
 // Nothing of the operator's is touched before the start has succeeded: the
 // checks come first, then the line and the terminal, and only then are the
@@ -167,6 +173,10 @@ void Session::take_turn() {
     if (feed_.mid_frame() && !line_.line->gone()) return;
     stop_if_signalled();
     look_at_stops();
+    if (status_.counts().jobs != jobs_told_) {
+        jobs_told_ = status_.counts().jobs;
+        report_.job_started();
+    }
     keys_.take_for_command();
 }
 
@@ -175,11 +185,11 @@ void Session::take_turn() {
 void Session::look_at_stops() {
     if (const unsigned refused = world_.signals.refused_stops(); refused != refused_stops_) {
         refused_stops_ = refused;
-        report_.tell("Ctrl-Z: this terminal cannot suspend the program (no job control)");
+        report_.hint("Ctrl-Z: this terminal cannot suspend the program (no job control)");
     }
     if (const unsigned dropped = world_.terminal.stale_key_drops(); dropped != stale_key_drops_) {
         stale_key_drops_ = dropped;
-        report_.tell("keys typed while the program was stopped were dropped");
+        report_.hint("keys typed while the program was stopped were dropped");
     }
 }
 
@@ -189,6 +199,7 @@ void Session::stop_if_signalled() {
 
 void Session::stop_for_signal(int sig) {
     report_.trace("stopped by signal " + std::to_string(sig));
+    if (history_) history_->cut_short("signal " + std::to_string(sig));
     // Only a device that went away leaves a frame half sent here: the rest
     // of it will never come, and the stop frame must not count as its end.
     if (feed_.mid_frame()) {
@@ -204,12 +215,13 @@ void Session::stop_for_signal(int sig) {
 // As on a signal, the plotter is stopped; the program goes back to its menu.
 void Session::end_command() {
     report_.trace("command ended by the operator");
+    if (history_) history_->cut_short("Esc");
     frames_.stop();
     report_.headless("command ended");
     journal_.command_cut_short();
     if (status_.counts().job_running)
         if (std::string logs = unfinished_logs_text(machine_, command_files_); !logs.empty())
-            report_.tell(logs);
+            report_.job_notice(logs);
     throw pc::CommandAborted{};
 }
 
@@ -352,9 +364,11 @@ void Session::set_up_parts() {
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
     outputs_.emplace(files_, machine_, report_);
-    for (SessionPart* part : std::initializer_list<SessionPart*>{&journal_, device_ ? &*device_ : nullptr,
-                                                                 &*pause_, picture_ ? &*picture_ : nullptr,
-                                                                 drawing_ ? &*drawing_ : nullptr, &*outputs_})
+    if (const std::string path = default_history_path(world_.environment); !path.empty())
+        history_.emplace(*context_, world_.dry_run, world_.time, path, line_.line->name(), board_path());
+    for (SessionPart* part : std::initializer_list<SessionPart*>{
+             &journal_, device_ ? &*device_ : nullptr, &*pause_, picture_ ? &*picture_ : nullptr,
+             drawing_ ? &*drawing_ : nullptr, &*outputs_, history_ ? &*history_ : nullptr})
         if (part) parts_.push_back(part);
 }
 
@@ -383,6 +397,7 @@ int Session::run_program() {
 
 // Whatever way the run ended: the files, the line, the terminal, the summary.
 void Session::finish() {
+    if (history_) history_->run_ends();
     if (world_.dry_run) world_.dry_run->stop();
     journal_.run_ends();
     if (std::string error = files_.write_screen(machine_.screen); !error.empty())

@@ -33,6 +33,7 @@
 #include "session/operator_keys.h"
 #include "session/parts/device_hold.h"
 #include "session/parts/drawing_writes.h"
+#include "session/parts/history_part.h"
 #include "session/parts/journal_part.h"
 #include "session/parts/output_watch.h"
 #include "session/parts/pause.h"
@@ -153,11 +154,13 @@ private:
     std::optional<PictureRefresh> picture_;  // unless headless or --no-view
     std::optional<DrawingWrites> drawing_;   // under --simulate
     std::optional<OutputWatch> outputs_;     //
+    std::optional<HistoryPart> history_;     // where the state folder is known
     std::vector<SessionPart*> parts_;
     std::uint32_t drawn_tick_ = UINT32_MAX;
     // The stops refused and the keys dropped at a continue, as last told.
     unsigned refused_stops_ = 0;
     unsigned stale_key_drops_ = 0;
+    std::uint64_t jobs_told_ = 0;    // the board jobs the report knows to have started
     std::size_t command_files_ = 0;  // the machine's files written before the command that runs
 };
 

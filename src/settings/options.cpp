@@ -227,6 +227,12 @@ constexpr OptionEntry option_table[] = {
              "('serial = DEVICE'), and exit",
      .command_line_only = true,
      .flag = &Options::list_ports},
+    {.name = "history",
+     .help = "print the job history (a line for each board job: when it started, the board and its "
+             "digest, the device, the frames sent of its total, how long it took and how it ended), kept "
+             "in $XDG_STATE_HOME/plotter/history (else ~/.local/state/plotter/history), and exit",
+     .command_line_only = true,
+     .flag = &Options::history},
     {.name = "config",
      .argument = "FILE",
      .help = "read the settings from FILE instead of the usual settings file (see Settings below)",
@@ -279,7 +285,7 @@ std::string check_combinations(const cli::Seen& seen) {
     return cli::unmet_need(table, seen);
 }
 
-bool is_action(const Options& o) { return o.help || o.version || o.list_ports; }
+bool is_action(const Options& o) { return o.help || o.version || o.list_ports || o.history; }
 
 // The drive letter that a "drive = L=DIR" line maps, or 0.
 char drive_letter(const std::string& value) {

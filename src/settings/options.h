@@ -76,7 +76,8 @@ struct Options {
     std::string web_view_only;
     std::string web_token;
     bool list_ports = false;
-    std::string config;  // --config FILE: the settings file named
+    bool history = false;  // --history: print the job history and exit
+    std::string config;    // --config FILE: the settings file named
     bool no_config = false;
     bool help = false;
     bool version = false;

@@ -76,6 +76,10 @@ TEST(JobEstimate, TimeLeftIsTheDryRunsRestStretchedByThePaceSoFar) {
         {"too early to judge the pace", {20, 400, 400}, 1962},
         {"past the dry run's end", {1000, 2500, 4000}, 0},
         {"more frames than the dry run", {1100, 2200, 2200}, 2},
+        // A job resumed at frame 500: its pace is the one since then.
+        {"resumed, at the dry run's pace since", {700, 400, 400, 500}, 602},
+        {"resumed, twice as slow since", {700, 800, 800, 500}, 1204},
+        {"resumed, too early to judge", {510, 200, 200, 500}, 982},
     };
     for (const LeftCase& c : cases) EXPECT_EQ(host::time_left_ticks(e, c.pace), c.ticks_left) << c.what;
 }

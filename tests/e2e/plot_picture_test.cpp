@@ -208,10 +208,10 @@ TEST_P(PlotPicture, FollowsTheJobBesideTheScreenAndEndsAsTheDrawing) {
         EXPECT_LT(col, area->col + area->cols);
     }
 
-    // At the end (the job's frames and the start frame before it): the
+    // At the end (the job's frames, counted from its start): the
     // drawing the SVG holds, at the same scale, and still nothing of it on
     // the screen.
-    ASSERT_TRUE(tmux.wait_text("simulated  frames " + std::to_string(total + 1) + "  replies ", 120'000))
+    ASSERT_TRUE(tmux.wait_text("simulated  frames " + std::to_string(total) + "  replies ", 120'000))
         << tmux.capture();
     std::vector<std::string> expected, shown;
     ASSERT_TRUE(e2e::wait_for(

@@ -88,15 +88,17 @@ TEST_F(StatusProgress, JobShowsFramesOutOfItsTotalAndTimeLeftUnderAnUntouchedScr
     EXPECT_EQ(later.total, first.total);
     EXPECT_EQ(during, before);
 
-    // The job's frames and the start frame before it.
-    const std::string after = "simulated  frames " + std::to_string(first.total + 1) + "  replies ";
+    // After the job the count stays the job's, without the total.
+    const std::string after = "simulated  frames " + std::to_string(first.total) + "  replies ";
     ASSERT_TRUE(tmux->wait_text(after, 110'000)) << tmux->capture();
     EXPECT_NE(row(lines_of(tmux->capture()), 26).find("  time-outs 0  idle"), std::string::npos)
         << tmux->capture();
 }
 
 // A board file that cannot be opened: the program's own message on its
-// screen, the file and the reason first on the status row at the menu.
+// screen, the file and the reason first on the status row at the menu
+// (the host file it maps to given up there, for the reason's sake, and
+// said at the end).
 TEST_F(StatusProgress, MissingBoardIsNamedOnTheStatusRow) {
     auto tmux = start(26, "");
     ASSERT_TRUE(tmux->wait_text("simulated  frames 1  replies 0  time-outs 0  idle")) << tmux->capture();
@@ -104,11 +106,16 @@ TEST_F(StatusProgress, MissingBoardIsNamedOnTheStatusRow) {
     tmux->keys({"Enter"});
     const std::string named = "cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf (" +
                               dir.file("work/plotter/pcad/comm2_p.pdf") + "): No such file or directory";
-    ASSERT_TRUE(e2e::wait_for([&] { return row(lines_of(tmux->capture()), 26) == named.substr(0, 80); }))
+    const std::string shown =
+        "cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf: No such file or directory | ";
+    ASSERT_TRUE(e2e::wait_for([&] { return row(lines_of(tmux->capture()), 26).rfind(shown, 0) == 0; }))
         << tmux->capture();
     EXPECT_NE(tmux->capture().find("file open error"), std::string::npos) << tmux->capture();
     tmux->keys({"Down", "Enter"});  // "Выход"
     ASSERT_TRUE(tmux->wait_text("EXIT=5")) << tmux->capture();
+    std::string pane;
+    for (const std::string& line : lines_of(tmux->capture())) pane += line;
+    EXPECT_NE(pane.find("plotter: " + named), std::string::npos) << tmux->capture();
 }
 
 // The rows of the pane with their colours, but the first (the position line).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "e2e_support.h"
 
@@ -131,3 +132,29 @@ TEST(Usage, TerminalModeNeedsATerminal) {
 }
 
 }  // namespace
+
+// After two jobs (one ended with Esc, one finished) the history has a line
+// for each, naming the board, its device and how the job ended; -V is
+// --version.
+TEST(Usage, HistoryHasALineForEachJob) {
+    e2e::TempDir dir;
+    std::ofstream(dir.file("small.pdf")) << e2e::four_pads_and_a_wire;
+    const std::string to_test = "down,down,down,down,down,down,down,down,down,down,enter";
+    const e2e::Finished jobs = e2e::run({e2e::plotter_bin, "--simulate", "--fast", "--headless", "--board",
+                                         "small.pdf", "--keys", to_test + ",space@8,esc@8,enter,down,enter"},
+                                        dir.path());
+    ASSERT_EQ(jobs.exit_code, 0) << jobs.err;
+    const e2e::Finished history = e2e::run({e2e::plotter_bin, "--history"}, dir.path());
+    ASSERT_EQ(history.exit_code, 0) << history.err;
+    const std::vector<std::string> lines = e2e::lines_of(history.out);
+    ASSERT_EQ(lines.size(), 2u) << history.out;
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find(dir.file("small.pdf") + "  sha256:"), std::string::npos) << line;
+        EXPECT_NE(line.find("  simulated  "), std::string::npos) << line;
+    }
+    EXPECT_NE(lines[0].find("  Esc at frame "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "  finished") << lines[1];
+    const e2e::Finished version = e2e::run({e2e::plotter_bin, "-V"}, dir.path());
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("plotter ", 0), 0u) << version.out;
+}

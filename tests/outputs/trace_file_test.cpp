@@ -92,9 +92,13 @@ TEST_F(Trace, AFrameGivenUpShowsOnlyTheBytesThatLeft) {
         std::size_t never_left;
         const char* line;
     } cases[] = {
-        {"its first byte refused", {0x41}, 1,
+        {"its first byte refused",
+         {0x41},
+         1,
          "7 > (nothing sent)  # incomplete frame, 0 of 15 bytes (1 more offered, never sent)\n"},
-        {"its eighth byte refused", {0x41, 0x5A, 0x34, 0x28, 0x50, 0x00, 0x00, 0x00}, 1,
+        {"its eighth byte refused",
+         {0x41, 0x5A, 0x34, 0x28, 0x50, 0x00, 0x00, 0x00},
+         1,
          "7 > 41 5A 34 28 50 00 00  # incomplete frame, 7 of 15 bytes (1 more offered, never sent)\n"},
         {"all it took left", {0x41, 0x5A, 0x34}, 0, "7 > 41 5A 34  # incomplete frame, 3 of 15 bytes\n"},
     };

@@ -41,6 +41,7 @@ struct Keys {
     host::FrameFeed feed{status};
     host::RunState state = host::RunState::command;
     int dropped = 0;
+    std::vector<std::string> told;
     host::OperatorKeys keys{{},
                             timed,
                             terminal,
@@ -49,7 +50,10 @@ struct Keys {
                             nullptr,
                             [](host::KeyBytes&) { throw pc::Halt{3}; },
                             nullptr,
-                            [this] { ++dropped; }};
+                            [this](const std::string& text) {
+                                told.push_back(text);
+                                dropped += text == host::job_keys_dropped_text ? 1 : 0;
+                            }};
 };
 
 // esc@2 comes due while the command runs unheld: it ends nothing then, and
@@ -79,6 +83,23 @@ TEST(OperatorKeys, KeysTypedDuringTheBoardJobAreDroppedButSpaceAndEsc) {
     k.status.job(0, false);
     k.state = host::RunState::menu;
     EXPECT_EQ(k.menu_key(), 0);
+}
+
+// Esc typed while the command runs (not paused) ends nothing: the row
+// says how it would; while paused it is the hold's.
+TEST(OperatorKeys, AnEscWhileRunningSaysSpaceFirst) {
+    Keys k;
+    k.status.job(0, true);
+    k.terminal.step({}, {host::hold_end_key});
+    k.keys.take_for_command();
+    EXPECT_EQ(k.state, host::RunState::command);
+    EXPECT_EQ(k.told, (std::vector<std::string>{host::esc_while_running_text}));
+    k.terminal.step({}, {host::hold_continue_key, host::hold_end_key});
+    k.keys.take_for_command();
+    EXPECT_EQ(k.state, host::RunState::pause_asked);
+    k.state = host::RunState::held;
+    EXPECT_EQ(k.keys.next_for_hold(0), host::hold_end_key);
+    EXPECT_EQ(k.told.size(), 1u);
 }
 
 // A jog is short: what is typed meanwhile is the operator's next choice.

@@ -74,5 +74,21 @@ TEST(SessionJob, EscEndingTheJobSaysWhichLogsItLeftIncomplete) {
         << headless.errors.str();
 }
 
+// The notice is the ended job's: a job that finishes after it takes it away
+// from the row and from what is said again at the exit. The counts stay
+// the job's after the Esc.
+TEST(SessionJob, AFinishedJobTakesTheEndedOnesNoticeAway) {
+    SessionRig rig;
+    rig.keys(std::string(to_test_job) + ",enter," + then_exit);
+    rig.terminal.step(frames_taken(rig, 57), space);
+    rig.terminal.step([&] { return rig.terminal.showing("paused — Space continues"); }, esc);
+    ASSERT_EQ(rig.run(), 0);
+    EXPECT_TRUE(contains(rig.terminal.alerts, "logs incomplete"));
+    ASSERT_FALSE(rig.terminal.statuses.empty());
+    EXPECT_EQ(rig.terminal.statuses.back().find("logs incomplete"), std::string::npos)
+        << rig.terminal.statuses.back();
+    EXPECT_EQ(rig.errors.str().find("logs incomplete"), std::string::npos) << rig.errors.str();
+}
+
 }  // namespace
 }  // namespace test

@@ -228,6 +228,24 @@ Drawn drawn(host::Report& report, const std::string& notice, const Moment& momen
 
 void PrintTo(const Drawn& d, std::ostream* out) { *out << "{\"" << d.status << "\", \"" << d.alert << "\"}"; }
 
+// A message too long for the row keeps its reason there and gives up the
+// host file in parentheses; the end says it whole.
+TEST(ReportRow, ALongMessageKeepsItsReasonOnTheRow) {
+    const std::string dos = "cannot open d:\\work\\plotter\\pcad\\comm2_p.pdf";
+    const std::string whole =
+        dos + " (/home/operator/work/plotter/pcad/comm2_p.pdf): No such file or directory";
+    EXPECT_EQ(host::fitted_to_row(whole), dos + ": No such file or directory");
+    EXPECT_EQ(host::fitted_to_row("short (kept)"), "short (kept)");
+    std::ostringstream errors;
+    host::Report report(false, errors, [] { return 0u; }, {});
+    report.tell(whole);
+    const Moment menu{true, false, StatusRoom::row};
+    EXPECT_EQ(report.status_row("simulated", "", 1'000'000, true, menu).status,
+              dos + ": No such file or directory | simulated");
+    report.told_again();
+    EXPECT_EQ(errors.str(), "plotter: " + whole + "\n");
+}
+
 // The newest message leads the row at the menu, where the end of a long one
 // would be cut off, and follows the counts during a command; where the
 // status shows nowhere (the Linux console at 25 rows), a running job's

@@ -238,6 +238,7 @@ void JournalPart::settle(const DoubtPlan& plan) {
     HostFrames& frames = run_->frames;
     report.trace(resumed_text());
     report.headless(resumed_text());
+    run_->status.job_goes_on(pc::ticks_at(run_->line.clock->now_us()));
     if (run_->state == RunState::menu && job_journal_->job_running()) run_->state = RunState::command;
     auto travel = [&](std::optional<std::int16_t> steps, std::uint8_t ahead, std::uint8_t back) {
         if (!steps || *steps == 0) return;

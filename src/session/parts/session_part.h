@@ -71,7 +71,7 @@ struct RunContext {
     // The head of the link's observers, which is told of the host's own
     // frames as of the program's.
     FrameFeed& feed;
-    const LinkStatus& status;
+    LinkStatus& status;
     const PenWatch& pen;
     const FrameInFlight& in_flight;
     RunState& state;
