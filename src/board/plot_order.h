@@ -3,6 +3,10 @@
 // or an order of short pen-up travel over the same pads and wires.
 #pragma once
 
+#include <cstring>
+
+#include "pc/environment.h"
+
 namespace board {
 
 enum class PlotOrder {
@@ -19,8 +23,11 @@ inline constexpr const char* order_nearest_name = "nearest";
 inline constexpr const char* order_short_name = "short";
 
 // The order the environment asks for.
-PlotOrder plot_order();
-// The order's name, as the environment gives it.
-const char* order_name(PlotOrder order);
+inline PlotOrder plot_order() {
+    const char* name = pc::getenv(order_variable);
+    if (name && std::strcmp(name, order_short_name) == 0) return PlotOrder::shortest;
+    if (name && std::strcmp(name, order_nearest_name) == 0) return PlotOrder::nearest;
+    return PlotOrder::file;
+}
 
 }  // namespace board

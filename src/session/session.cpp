@@ -6,7 +6,6 @@
 
 #include "base/format.h"
 #include "board/plot_job.h"
-#include "board/plot_order.h"
 #include "console/main_program.h"
 #include "journal/board_digest.h"
 #include "journal/job_history.h"
@@ -322,7 +321,7 @@ void Session::set_up_machine() {
     observers_.attach(LinkPipeline::Stage::pen, &pen_);
     observers_.attach(LinkPipeline::Stage::in_flight, &in_flight_);
     set_up_drives(machine_.drives, options_);
-    machine_.environment[board::order_variable] = options_.order;
+    set_up_environment(machine_.environment, options_);
     if (line_.sim) {
         sim_jobs_.emplace(*line_.sim);
         observers_.attach(LinkPipeline::Stage::sim_jobs, &*sim_jobs_);

@@ -1,5 +1,6 @@
-// Improving an order by exchanges: 2-opt (a stretch of the order turned
-// round, so that its wires are drawn the other way) and Or-opt (a stretch
+// The travel planner: the nearest-first order over the entry grid, then
+// exchanges that improve it: 2-opt (a stretch of the order turned round,
+// so that its wires are drawn the other way) and Or-opt (a stretch
 // of up to six items moved elsewhere, either way round), tried only
 // towards each item's nearest neighbours, until no exchange shortens the
 // travel. A pad is never turned: turning a stretch with pads in it changes
@@ -15,6 +16,31 @@
 #include "pc/host_turn.h"
 
 namespace board {
+
+std::int64_t tour_travel(const TourBoard& board, const Visit* visits) {
+    std::int64_t sum = 0;
+    TourPoint at = board.start;
+    for (std::size_t i = 0; i < board.count; ++i) {
+        sum += travel(at, board.entry(visits[i]));
+        at = board.exit(visits[i]);
+    }
+    return sum;
+}
+
+bool nearest_first_order(const TourBoard& board, Visit* visits) {
+    for (std::size_t i = 0; i < board.count; ++i) visits[i] = forwards_visit(static_cast<std::uint32_t>(i));
+    EntryGrid grid;
+    if (!grid.build(board)) return false;
+    TourPoint at = board.start;
+    NearVisit next;
+    for (std::size_t i = 0; i < board.count && grid.nearest(at, next); ++i) {
+        visits[i] = next.visit;
+        grid.remove_item(item_of(next.visit));
+        at = board.exit(next.visit);
+        if (i % 4096 == 4095) pc::busy_turn();  // the host's turn now and then
+    }
+    return true;
+}
 
 namespace {
 
