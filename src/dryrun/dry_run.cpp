@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/write_all.h"
 #include "dryrun/dry_plan.h"
 #include "line/frame_feed.h"
 #include "line/sim_line.h"
@@ -33,18 +34,6 @@ constexpr int child_niceness = 10;
 // The report: the estimate, the plan's length (8 bytes), the plan.
 constexpr std::size_t report_head = sizeof(JobEstimate) + sizeof(std::uint64_t);
 
-bool write_all(int fd, const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Counts the frames the child's job sends and records its strokes, and
 // ends the child at the job's end with its report.
 class JobFrameCounter : public FrameWatch {
@@ -61,9 +50,9 @@ public:
         const JobEstimate e = estimate_from(frame_ticks_, tick - start_tick_);
         const std::string strokes = plan_.finish();
         const std::uint64_t length = strokes.size();
-        const bool written = write_all(report_fd_, &e, sizeof e) &&
-                             write_all(report_fd_, &length, sizeof length) &&
-                             write_all(report_fd_, strokes.data(), strokes.size());
+        const bool written = base::write_all(report_fd_, &e, sizeof e) &&
+                             base::write_all(report_fd_, &length, sizeof length) &&
+                             base::write_all(report_fd_, strokes.data(), strokes.size());
         ::_exit(written ? 0 : 1);
     }
 

@@ -1,5 +1,6 @@
 #include "files/replace_file.h"
 
+#include "base/write_all.h"
 #include "files/symlinks.h"
 
 #include <fcntl.h>
@@ -17,21 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool write_all(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool failed(const std::string& path, int code, std::string& error) {
     error = "cannot write " + path + ": " + std::strerror(code);
     return false;
@@ -42,7 +28,7 @@ bool produce_into(int fd, const Producer& produce) {
     bool ok = true;
     int code = 0;
     const Writer write = [&](std::string_view text) {
-        if (ok && !write_all(fd, text)) {
+        if (ok && !base::write_all(fd, text)) {
             ok = false;
             code = errno;
         }

@@ -2,6 +2,7 @@
 
 #include <nettle/sha2.h>
 
+#include "base/hex.h"
 #include "journal/read_file.h"
 
 namespace host {
@@ -28,12 +29,10 @@ BoardDigest digest_bytes(const void* bytes, std::size_t length) {
 }
 
 std::string digest_text(const BoardDigest& digest, std::size_t digits) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string text;
-    for (std::size_t i = 0; i < digest.size() && text.size() < digits; ++i) {
-        text += hex[digest[i] >> 4];
-        if (text.size() < digits) text += hex[digest[i] & 0x0F];
-    }
+    for (std::size_t i = 0; i < digest.size() && text.size() < digits; ++i)
+        base::append_hex(text, digest[i], base::HexCase::lower);
+    if (text.size() > digits) text.resize(digits);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/write_all.h"
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
 #include "process/timing.h"
@@ -124,19 +125,9 @@ void JournalWriter::close() {
 }
 
 bool JournalWriter::write_all(const std::string& bytes) {
-    const char* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fail("cannot write", n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    if (base::write_all(fd_, bytes)) return true;
+    fail("cannot write", errno);
+    return false;
 }
 
 void JournalWriter::sync(std::uint64_t now) {

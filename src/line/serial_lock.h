@@ -1,10 +1,16 @@
 // Claiming a serial device against other programs, root included: the
 // UUCP lock file that the common serial tools agree on (LCK..<name> with
-// the holder's PID), and an advisory lock on the open device itself.
+// the holder's PID), an advisory lock on the open device itself, the
+// exclusive flag and raw mode; and giving it back as found, also on the
+// crash path.
 #pragma once
+
+#include <termios.h>
 
 #include <string>
 #include <vector>
+
+#include "pc/serial_line.h"
 
 namespace host {
 
@@ -52,5 +58,27 @@ public:
 private:
     std::vector<std::string> held_;
 };
+
+// --- the claim of the open device -------------------------------------------
+
+// Opens the device the path leads to (`real`, the path resolved), once it
+// is sure to be one that may be a plotter line: the check looks at the
+// device opened as well as at the path, so that a link changed in between
+// makes no difference. -1 with `error` set when it is not.
+int open_checked_line(const std::string& real, const std::string& path, std::string& error);
+// Claims the open device: settings as found, the advisory lock, TIOCEXCL
+// (so that no other program opens it at all, root excepted), raw mode.
+// Returns "" when it holds, else why not; `found` is set either way.
+std::string claim_line(int fd, const std::string& path, termios& found);
+// The line's speed, character size, parity and stop bits into `t` (a speed
+// termios has no name for leaves the speed as it is).
+void set_line_settings(termios& t, const pc::LineSettings& settings);
+// The device as found: no exclusive flag, its own settings. Only
+// async-signal-safe calls: the crash path uses it too.
+void give_line_back(int fd, const termios& found);
+// From arm to disarm, a crash gives the line `fd` back as found (one line
+// at a time, and only in the process that armed it).
+void arm_line_restore(int fd, const termios& found);
+void disarm_line_restore(int fd);
 
 }  // namespace host

@@ -1,11 +1,11 @@
 #include "outputs/screen_dump.h"
 
+#include "base/hex.h"
 #include "pc/cp866.h"
 
 namespace host {
 
 std::string screen_dump(const pc::TextScreen& screen) {
-    constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     for (int row = 1; row <= pc::screen_rows; ++row) {
         for (int col = 1; col <= pc::screen_cols; ++col)
@@ -15,9 +15,7 @@ std::string screen_dump(const pc::TextScreen& screen) {
     text += '\n';
     for (int row = 1; row <= pc::screen_rows; ++row) {
         for (int col = 1; col <= pc::screen_cols; ++col) {
-            const std::uint8_t attr = screen.attr_at(col, row);
-            text += digits[attr >> 4];
-            text += digits[attr & 0x0F];
+            base::append_hex(text, screen.attr_at(col, row));
         }
         text += '\n';
     }

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "base/hex.h"
 #include "wire/describe.h"
 
 namespace host {
 
 namespace {
-
-std::string hex_byte(std::uint8_t byte) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[byte >> 4], digits[byte & 0x0F]};
-}
 
 std::string count_of(std::size_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -19,14 +15,7 @@ std::string count_of(std::size_t n, const char* what) {
 
 }  // namespace
 
-std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
-        text += hex_byte(b);
-    }
-    return text;
-}
+std::string hex_bytes(const std::vector<std::uint8_t>& bytes) { return base::hex_bytes(bytes); }
 
 // A dropped byte's line comes first, then the frame's line once it is whole.
 void TraceFile::byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) {
@@ -37,11 +26,11 @@ void TraceFile::byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame
 }
 
 void TraceFile::byte_dropped(std::uint32_t tick, std::uint8_t byte) {
-    out_ << tick << " ! dropped byte " << hex_byte(byte) << '\n';
+    out_ << tick << " ! dropped byte " << base::hex_byte(byte) << '\n';
 }
 
 void TraceFile::byte_received(std::uint32_t tick, std::uint8_t byte) {
-    out_ << tick << " < " << hex_byte(byte) << '\n';
+    out_ << tick << " < " << base::hex_byte(byte) << '\n';
 }
 
 void TraceFile::reply_timed_out(std::uint32_t tick) { out_ << tick << " ! reply time-out\n"; }

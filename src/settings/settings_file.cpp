@@ -12,6 +12,11 @@ namespace host {
 
 namespace {
 
+// Far more than any settings file holds: a path that names an endless
+// stream (a device, a FIFO fed forever with comments) ends there instead of
+// holding the program at its start.
+constexpr std::size_t settings_limit_bytes = 64 * 1024;
+
 // The one reading of a file: its lines counted as the reader hands them to
 // inih, so that the handler knows the line it is called for, and the first
 // fault of ours (a line too long for inih's buffer, a section heading, a
@@ -20,6 +25,7 @@ struct Reading {
     std::FILE* file = nullptr;
     SettingsFile* out = nullptr;
     int line = 0;
+    std::size_t bytes = 0;
     int fault_line = 0;
     std::string fault;
 
@@ -43,8 +49,11 @@ char* read_line(char* buffer, int size, void* stream) {
     if (r.fault_line != 0 || !std::fgets(buffer, size, r.file)) return nullptr;
     ++r.line;
     const std::size_t length = std::strlen(buffer);
+    r.bytes += length;
     const bool whole = (length > 0 && buffer[length - 1] == '\n') || std::feof(r.file);
-    if (!whole)
+    if (r.bytes > settings_limit_bytes)
+        r.refuse("a settings file is at most " + std::to_string(settings_limit_bytes) + " bytes long");
+    else if (!whole)
         r.refuse("line too long (at most " + std::to_string(size - 3) + " characters)");
     else if (is_section_heading(buffer))
         r.refuse("a settings file has no [sections]: every line is 'name = value'");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/hex.h"
 #include "wire/describe.h"
 
 namespace sim {
@@ -19,11 +20,10 @@ std::string time_text(std::uint64_t time_us) {
 }  // namespace
 
 std::string frame_log_line(const ReceivedFrame& frame, std::uint64_t time_us) {
-    char text[8];
     std::string line = time_text(time_us);
     for (std::uint8_t byte : frame.bytes) {
-        std::snprintf(text, sizeof text, " %02X", byte);
-        line += text;
+        line += ' ';
+        base::append_hex(line, byte);
     }
     line += "  # " + wire::describe(frame.bytes) + "\n";
     return line;

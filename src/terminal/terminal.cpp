@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/write_all.h"
 #include "pc/cp866.h"
 #include "process/monotonic_time.h"
 #include "process/signals.h"
@@ -72,15 +73,7 @@ const char* capability(const char* name) {
 }
 
 // Straight to the terminal, after curses has flushed what it drew.
-void write_out(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void write_out(const std::string& bytes) { base::write_all(STDOUT_FILENO, bytes); }
 
 std::string title_given_back() { return title_sequence("") + restore_title; }
 

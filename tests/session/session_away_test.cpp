@@ -101,6 +101,24 @@ TEST(SessionAway, HeadlessAHoldAtTheExitFrameEndsByTheLimitOrAScriptedEsc) {
     EXPECT_LT(rig.wall.now() - start, 31'000'000u);
 }
 
+// With a terminal, an operator is there to decide: a device away for longer
+// than --give-up-after (ten minutes by default) holds the run until it is
+// back and the operator goes on; the limit is for headless runs.
+TEST(SessionAway, WithATerminalTheHoldOutlastsTheHeadlessLimit) {
+    SessionRig rig;
+    rig.keys(jog_then_exit);
+    rig.set_up_device = [](FakeDevice& device) {
+        device.go_away_at(3, 1);
+        device.away_for_us = 700'000'000;
+    };
+    rig.terminal.patience = 100'000;  // turns of the hold, every 55 ms, for the whole while
+    rig.terminal.step([&] { return rig.terminal.showing("Space continues, Esc ends the run"); }, space);
+    const std::uint64_t start = rig.wall.now();
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_GE(rig.wall.now() - start, 700'000'000u);
+    EXPECT_EQ(rig.plotter.frames(), (Words{"start", "F 40", "stop"}));
+}
+
 // The device goes while the job is paused, pen up: the pause says so at
 // once, Space cannot continue it while the device is away, and one Space
 // continues once it is back.

@@ -102,8 +102,8 @@ TEST(SessionDevice, LostAndBackTheJobGoesOnWithNothingLostOrTwice) {
 
 // Esc once the device is back ends the command. A motion that had left
 // whole counts in the position, though its answer was lost, and the
-// command ends before its next frame (a jog has none); one cut off never
-// happened. Of the command, nothing but the host's stop frame goes out
+// command ends before its next frame (a jog has none), its answer taken as
+// received rather than waited for; one cut off never happened. Of the command, nothing but the host's stop frame goes out
 // after it; the program's own stop frame follows at its exit.
 TEST(SessionDevice, EscAfterTheDeviceIsBackEndsTheCommandCountingWhatLeftWhole) {
     const std::string jog_then_exit =
@@ -133,6 +133,8 @@ TEST(SessionDevice, EscAfterTheDeviceIsBackEndsTheCommandCountingWhatLeftWhole) 
         ASSERT_EQ(rig.run(), 0);
         EXPECT_EQ(rig.plotter.frames(), c.taken);
         EXPECT_EQ(rig.terminal.positions.back(), c.position);
+        // The answer the device took is taken as received: no reply wait runs out.
+        EXPECT_EQ(rig.trace().find("reply time-out"), std::string::npos) << rig.trace();
     }
 }
 

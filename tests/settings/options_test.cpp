@@ -231,13 +231,18 @@ TEST_F(Settings, TheCommandLineWins) {
     host::ParsedOptions p = read(file, {"--simulate"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.simulate);
-    // --drive replaces the file's mapping of its letter, not the others.
-    p = read(file, {"--drive", "d=" + path(".")});
-    ASSERT_EQ(p.error, "");
-    ASSERT_EQ(p.options.drives.size(), 2u);
-    EXPECT_EQ(p.options.drives[0].letter, 'E');
-    EXPECT_EQ(p.options.drives[1].letter, 'D');
-    EXPECT_EQ(p.options.drives[1].folder, path("."));
+    // --drive replaces the file's mapping of its letter, not the others,
+    // whichever case either gives it in.
+    for (const auto& [in_file, given] : {std::pair{"D=", "d="}, std::pair{"d=", "D="}}) {
+        SCOPED_TRACE(std::string(in_file) + " in the file, " + given + " given");
+        p = read("drive = " + std::string(in_file) + path("boards") + "\ndrive = E=" + path("boards") + "\n",
+                 {"--drive", given + path(".")});
+        ASSERT_EQ(p.error, "");
+        ASSERT_EQ(p.options.drives.size(), 2u);
+        EXPECT_EQ(p.options.drives[0].letter, 'E');
+        EXPECT_EQ(p.options.drives[1].letter, 'D');
+        EXPECT_EQ(p.options.drives[1].folder, path("."));
+    }
     // A flag of the file that the command line's serial device excludes.
     p = read("simulate = yes\nstep-rate = 400\nsvg = " + path("a.svg") + "\n", {"--serial", "/dev/ttyUSB1"});
     ASSERT_EQ(p.error, "");

@@ -61,6 +61,9 @@ TEST_F(SettingsFile, BadLinesAreRefusedWithTheFileAndTheLine) {
         {"\n\n = /dev/ttyUSB0\n", ":3: a line 'name = value' needs its name"},
         {"serial = /dev/ttyUSB0\nboard = " + std::string(300, 'b') + "\nno-view = true\n",
          ":2: line too long (at most 197 characters)"},
+        // A file that goes on and on (a device, a FIFO fed forever) ends
+        // at the limit.
+        {std::string(70'000, '\n'), ":65537: a settings file is at most 65536 bytes long"},
         // The first bad line is the one told, whatever kind the later are.
         {"oops\n[x]\n", ":1: expected 'name = value' (or a '#' comment)"},
     };
