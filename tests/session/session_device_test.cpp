@@ -103,8 +103,8 @@ TEST(SessionDevice, LostAndBackTheJobGoesOnWithNothingLostOrTwice) {
 // Esc once the device is back ends the command. A motion that had left
 // whole counts in the position, though its answer was lost, and the
 // command ends before its next frame (a jog has none), its answer taken as
-// received rather than waited for; one cut off never happened. Of the command, nothing but the host's stop frame goes out
-// after it; the program's own stop frame follows at its exit.
+// received rather than waited for; one cut off never happened. Of the command, nothing but the host's stop
+// frame goes out after it; the program's own stop frame follows at its exit.
 TEST(SessionDevice, EscAfterTheDeviceIsBackEndsTheCommandCountingWhatLeftWhole) {
     const std::string jog_then_exit =
         std::string(to_rails_forward) + ",down,down,down,down,down,down,down,down,down,enter";
