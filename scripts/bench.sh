@@ -69,6 +69,7 @@ run_all() {
   echo "- reproduce: \`scripts/bench.sh\` (RelWithDebInfo build in build-bench)"
   echo
   "${python[@]}" "$bench/wire_job.py" "$build" examples/demo.pdf "$work" 0 "$realistic_step_rate"
+  "${python[@]}" "$bench/web_job.py" "$build" examples/demo.pdf "$work"
   "${python[@]}" "$bench/line_syscalls.py" "$build" examples/demo.pdf "$work" 0 "$realistic_step_rate"
   pause_overshoot_figure
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "line/serial_ports.h"
 #include "loop/event_loop.h"
 #include "process/signals.h"
+#include "session/paged_terminal.h"
 #include "session/session.h"
 #include "settings/options.h"
 #include "settings/settings_file.h"
@@ -94,6 +96,17 @@ int main(int argc, char** argv) {
     host::NcursesTerminal terminal(loop);
     host::MonotonicTime time;
     host::ForkedDryRun dry_run(&terminal);
-    host::Session session(parsed.options, {terminal, signals, time, loop, std::cerr, &dry_run});
+    // With --web the session reads its keys from the terminal and the pages joined.
+    const host::Options& options = parsed.options;
+    std::optional<host::WebFace> web;
+    std::optional<host::PagedTerminal> paged;
+    if (!options.web.empty() || !options.web_view_only.empty()) {
+        web.emplace(options, loop, time);
+        paged.emplace(terminal, *web);
+    }
+    host::OperatorTerminal& keys_from = paged ? static_cast<host::OperatorTerminal&>(*paged) : terminal;
+    host::SessionWorld world{keys_from, signals, time, loop, std::cerr, &dry_run};
+    world.web = web ? &*web : nullptr;
+    host::Session session(options, world);
     return session.run();
 }

@@ -25,32 +25,56 @@ public:
 // Tells `observer` of the frame's last byte, as sent or as dropped.
 void tell_byte(pc::LinkObserver& observer, std::uint32_t tick, const wire::OfferedFrame& frame);
 
-// The head of the host's observers: every event goes on to `next` as it
-// came, a byte offered with its frame.
-class FrameFeed : public pc::LinkObserver {
+// The one list of the link's events passed on: every event goes on to the
+// observer behind, as it came (a byte offered with its frame to a frame
+// watch, as the byte alone to any other), while passes() says so. A watch
+// that counts or gates derives from it, overrides what it acts on and
+// calls the base to pass it on.
+class ForwardingWatch : public FrameWatch {
 public:
-    explicit FrameFeed(FrameWatch& next) : next_(next) {}
+    // `frames`: the same observer as `events` when it watches frames, else
+    // null; a null `events` hears nothing.
+    ForwardingWatch(pc::LinkObserver* events, FrameWatch* frames) : events_(events), frames_(frames) {}
+    explicit ForwardingWatch(FrameWatch* next) : ForwardingWatch(next, next) {}
+
+    void byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
+    void byte_received(std::uint32_t tick, std::uint8_t byte) override;
+    void reply_timed_out(std::uint32_t tick) override;
+    void reply_wait(std::uint32_t tick, bool waiting) override;
+    void pausing(std::uint32_t tick, bool paused) override;
+    void job(std::uint32_t tick, bool running) override;
+    void board_changed(std::uint32_t tick) override;
+    void frame_given_up(std::uint32_t tick) override;
+    void message(std::uint32_t tick, const char* text) override;
+
+protected:
+    virtual bool passes() const { return true; }
+
+private:
+    pc::LinkObserver* events_;
+    FrameWatch* frames_;
+};
+
+// The head of the host's observers: the bytes the program offers become
+// bytes offered with their frame; every other event goes on to `next` as it
+// came.
+class FrameFeed : public ForwardingWatch {
+public:
+    explicit FrameFeed(FrameWatch& next) : ForwardingWatch(&next), next_(next) {}
 
     void byte_sent(std::uint32_t tick, std::uint8_t byte) override { offer(tick, byte, true); }
     void byte_dropped(std::uint32_t tick, std::uint8_t byte) override { offer(tick, byte, false); }
     // The next byte starts a frame.
     void frame_given_up(std::uint32_t tick) override;
-    void byte_received(std::uint32_t tick, std::uint8_t byte) override { next_.byte_received(tick, byte); }
-    void reply_timed_out(std::uint32_t tick) override { next_.reply_timed_out(tick); }
-    void reply_wait(std::uint32_t tick, bool waiting) override { next_.reply_wait(tick, waiting); }
-    void pausing(std::uint32_t tick, bool paused) override { next_.pausing(tick, paused); }
-    void job(std::uint32_t tick, bool running) override { next_.job(tick, running); }
-    void board_changed(std::uint32_t tick) override { next_.board_changed(tick); }
-    void message(std::uint32_t tick, const char* text) override { next_.message(tick, text); }
 
     // Part of a frame has been offered; a frame of the host's now would land inside it.
-    bool mid_frame() const { return frames_.mid_frame(); }
+    bool mid_frame() const { return assembler_.mid_frame(); }
 
 private:
     void offer(std::uint32_t tick, std::uint8_t byte, bool sent);
 
     FrameWatch& next_;
-    wire::FrameAssembler frames_;
+    wire::FrameAssembler assembler_;
 };
 
 }  // namespace host

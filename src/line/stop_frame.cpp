@@ -1,6 +1,7 @@
 #include "line/stop_frame.h"
 
 #include "pc/idle_wait.h"
+#include "wire/commands.h"
 
 namespace host {
 
@@ -37,10 +38,10 @@ bool wait_for_transmitter(HostLine& line, pc::Clock& clock, const HostTurn& each
 
 }  // namespace
 
-plotter::EncodedFrame stop_frame() { return plotter::encode_frame(plotter::stop_frame); }
+wire::Frame stop_frame() { return wire::encode({wire::stop_start, 0, 0}); }
 
-bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     const plotter::EncodedFrame& frame, const HostTurn& each_turn) {
+bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer, const wire::Frame& frame,
+                     const HostTurn& each_turn) {
     return send_host_bytes(line, clock, observer, frame, each_turn);
 }
 
@@ -70,8 +71,8 @@ bool send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observe
     return true;
 }
 
-void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame, const HostTurn& each_turn) {
+void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer, const wire::Frame& frame,
+                      const HostTurn& each_turn) {
     if (!send_host_frame(line, clock, observer, frame, each_turn)) return;
     if (observer) observer->reply_wait(tick_of(clock), true);
     const std::uint32_t start = tick_of(clock);

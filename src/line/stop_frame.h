@@ -13,6 +13,7 @@
 #include "pc/clock.h"
 #include "pc/link_observer.h"
 #include "plotter/link.h"
+#include "wire/frame.h"
 
 namespace host {
 
@@ -21,8 +22,9 @@ namespace host {
 // went (sending again, once it is back, what it cut off). It may throw.
 using HostTurn = std::function<void()>;
 
-// What stop_motion puts on the wire.
-plotter::EncodedFrame stop_frame();
+// The stop frame, as the program's stop_motion puts it on the wire. The
+// host's frames are built with the wire's encoder.
+wire::Frame stop_frame();
 
 // Sends `bytes`, unless the line is gone; a byte the line will not take
 // within the program's put time-out is dropped. Tells `observer` (if any)
@@ -31,15 +33,15 @@ plotter::EncodedFrame stop_frame();
 bool send_host_bytes(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
                      std::span<const std::uint8_t> bytes, const HostTurn& each_turn = {});
 // The same for a whole frame.
-bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                     const plotter::EncodedFrame& frame, const HostTurn& each_turn = {});
+bool send_host_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer, const wire::Frame& frame,
+                     const HostTurn& each_turn = {});
 void send_stop_frame(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer);
 // Sends a motion frame and waits for the controller's answer byte, or for
 // the program's reply time-out. A turn that held the run for a device that
 // went and came back leaves the wait to go on for the answer to the frame
 // sent again (or to the one the device took with it, put in the line).
-void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer,
-                      const plotter::EncodedFrame& frame, const HostTurn& each_turn = {});
+void send_host_motion(HostLine& line, pc::Clock& clock, pc::LinkObserver* observer, const wire::Frame& frame,
+                      const HostTurn& each_turn = {});
 // Waits `ms` as the program's pause does, telling `observer`.
 void host_pause(pc::Clock& clock, pc::LinkObserver* observer, unsigned ms);
 

@@ -1,13 +1,15 @@
-// The host's one monotonic clock (CLOCK_MONOTONIC): the machine's real
-// clock, the status row's pace and the dry run's time limit all read it.
+// The host's one monotonic clock (CLOCK_MONOTONIC, base's): the machine's
+// real clock, the status row's pace and the dry run's time limit all read it.
 #pragma once
 
 #include <cstdint>
 
+#include "base/monotonic.h"
+
 namespace host {
 
 // Nanoseconds since an arbitrary start, never going back.
-std::uint64_t monotonic_ns();
+inline std::uint64_t monotonic_ns() { return base::monotonic_ns(); }
 inline std::uint64_t monotonic_us() { return monotonic_ns() / 1000; }
 
 // The host's own time, for what a run paces by the wall rather than by the

@@ -5,37 +5,38 @@
 #include "board/steps.h"
 #include "outputs/trace_file.h"
 #include "plotter/link.h"
+#include "wire/commands.h"
+#include "wire/frame.h"
 
 namespace host {
 
 // The name goes with the frame's first byte; a frame that never began
 // leaves it to no other.
-void HostFrames::motion(const char* name, const plotter::EncodedFrame& frame) {
+void HostFrames::motion(const char* name, const wire::Frame& frame) {
     in_flight_.next_is_hosts(name);
     send_host_motion(*line_.line, *line_.clock, &feed_, frame, on_turn);
     in_flight_.next_is_hosts({});
 }
 
 void HostFrames::pen_up() {
-    motion("pen-up frame", plotter::encode_frame(plotter::motion_frame(plotter::up_command,
-                                                                       board::travel_lift, plotter::speed)));
+    motion("pen-up frame", wire::encode({wire::carriage_up, board::travel_lift, plotter::speed}));
 }
 
 void HostFrames::travel(std::uint8_t command, std::int16_t count) {
-    motion("travel frame",
-           plotter::encode_frame(plotter::motion_frame(static_cast<char>(command), count, plotter::speed)));
+    motion("travel frame", wire::encode({command, count, plotter::speed}));
 }
 
 void HostFrames::start() {
     in_flight_.next_is_hosts("start frame");
-    send_host_frame(*line_.line, *line_.clock, &feed_, plotter::encode_frame(plotter::start_frame), on_turn);
+    send_host_frame(*line_.line, *line_.clock, &feed_, wire::encode({wire::stop_start, wire::start_count, 0}),
+                    on_turn);
     in_flight_.next_is_hosts({});
 }
 
 void HostFrames::pen_down() {
     in_flight_.next_is_hosts("pen-down frame");
     const bool sent = send_host_frame(*line_.line, *line_.clock, &feed_,
-                                      plotter::encode_frame(plotter::free_frame), on_turn);
+                                      wire::encode({wire::carriage_free, 0, 0}), on_turn);
     in_flight_.next_is_hosts({});
     if (sent) host_pause(*line_.clock, &feed_, plotter::free_pause_ms);
 }
@@ -68,7 +69,7 @@ void HostFrames::stop_at_end() {
 // into it.
 void HostFrames::send_owed() {
     if (!stop_owed_ || line_.line->gone()) return;
-    const plotter::EncodedFrame frame = stop_frame();
+    const wire::Frame frame = stop_frame();
     bool sent = false;
     if (!feed_.mid_frame()) {
         report_.trace("host: the stop frame owed since the command ended");

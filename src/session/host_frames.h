@@ -57,7 +57,7 @@ public:
 
 private:
     // A motion of the host's named `name` for the operator, its answer awaited.
-    void motion(const char* name, const plotter::EncodedFrame& frame);
+    void motion(const char* name, const wire::Frame& frame);
 
     RunLine& line_;
     FrameFeed& feed_;

@@ -20,6 +20,7 @@ public:
         in_flight,  // the frame a vanishing device may take with it
         sim_jobs,   // the simulated plotter's drawing, a part per job
         picture,    // the picture's model of the plotter
+        web,        // the web pages' model of the plotter
         dry_run,    // the dry run's launcher
         trace,      // the --trace file
         count

@@ -11,27 +11,27 @@ void LinkStatus::byte_offered(std::uint32_t tick, const wire::OfferedFrame& fram
         ++counts_.frames;
         counts_.last_frame_tick = tick;
     }
-    if (next_) next_->byte_offered(tick, frame);
+    ForwardingWatch::byte_offered(tick, frame);
 }
 
 void LinkStatus::byte_received(std::uint32_t tick, std::uint8_t byte) {
     ++counts_.bytes_received;
-    if (next_) next_->byte_received(tick, byte);
+    ForwardingWatch::byte_received(tick, byte);
 }
 
 void LinkStatus::reply_timed_out(std::uint32_t tick) {
     ++counts_.timeouts;
-    if (next_) next_->reply_timed_out(tick);
+    ForwardingWatch::reply_timed_out(tick);
 }
 
 void LinkStatus::reply_wait(std::uint32_t tick, bool waiting) {
     counts_.waiting_reply = waiting;
-    if (next_) next_->reply_wait(tick, waiting);
+    ForwardingWatch::reply_wait(tick, waiting);
 }
 
 void LinkStatus::pausing(std::uint32_t tick, bool paused) {
     counts_.pausing = paused;
-    if (next_) next_->pausing(tick, paused);
+    ForwardingWatch::pausing(tick, paused);
 }
 
 void LinkStatus::job(std::uint32_t tick, bool running) {
@@ -44,24 +44,12 @@ void LinkStatus::job(std::uint32_t tick, bool running) {
         counts_.pace_start_tick = tick;
         ++counts_.jobs;
     }
-    if (next_) next_->job(tick, running);
+    ForwardingWatch::job(tick, running);
 }
 
 void LinkStatus::job_goes_on(std::uint32_t tick) {
     counts_.pace_first_frame = counts_.frames;
     counts_.pace_start_tick = tick;
-}
-
-void LinkStatus::message(std::uint32_t tick, const char* text) {
-    if (next_) next_->message(tick, text);
-}
-
-void LinkStatus::board_changed(std::uint32_t tick) {
-    if (next_) next_->board_changed(tick);
-}
-
-void LinkStatus::frame_given_up(std::uint32_t tick) {
-    if (next_) next_->frame_given_up(tick);
 }
 
 namespace {

@@ -37,9 +37,9 @@ struct LinkCounts {
     std::uint32_t pace_start_tick = 0;
 };
 
-class LinkStatus : public FrameWatch {
+class LinkStatus : public ForwardingWatch {
 public:
-    explicit LinkStatus(FrameWatch* next = nullptr) : next_(next) {}
+    explicit LinkStatus(FrameWatch* next = nullptr) : ForwardingWatch(next) {}
 
     void byte_offered(std::uint32_t tick, const wire::OfferedFrame& frame) override;
     void byte_received(std::uint32_t tick, std::uint8_t byte) override;
@@ -47,16 +47,12 @@ public:
     void reply_wait(std::uint32_t tick, bool waiting) override;
     void pausing(std::uint32_t tick, bool paused) override;
     void job(std::uint32_t tick, bool running) override;
-    void board_changed(std::uint32_t tick) override;
-    void frame_given_up(std::uint32_t tick) override;
-    void message(std::uint32_t tick, const char* text) override;
 
     const LinkCounts& counts() const { return counts_; }
     // A resumed job goes on from here on the real line, at `tick`.
     void job_goes_on(std::uint32_t tick);
 
 private:
-    FrameWatch* next_;
     LinkCounts counts_;
 };
 

@@ -52,7 +52,7 @@ bool takes_keys(RunState s) { return s == RunState::command || s == RunState::en
 
 void OperatorKeys::take_for_command() {
     if (state_ == RunState::menu) return;
-    if (terminal_.active()) take_typed(0);
+    if (terminal_.gives_keys()) take_typed(0);
     while (takes_keys(state_)) {
         std::uint8_t key = keyboard_.take_hold_key();
         if (key == 0) key = take_timed();
@@ -76,7 +76,7 @@ std::uint8_t OperatorKeys::take_timed() {
 std::uint8_t OperatorKeys::next_for_hold(int timeout_ms) {
     if (const std::uint8_t key = keyboard_.take_hold_key()) return key;
     if (const std::uint8_t key = take_timed()) return key;
-    if (!terminal_.active()) return 0;
+    if (!terminal_.gives_keys()) return 0;
     take_typed(timeout_ms);
     return keyboard_.take_hold_key();
 }

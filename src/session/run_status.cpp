@@ -9,24 +9,6 @@ namespace host {
 
 namespace {
 
-const char* activity_text(LinkActivity activity) {
-    switch (activity) {
-        case LinkActivity::gone:
-            return "DEVICE GONE";
-        case LinkActivity::held:
-            return "held";
-        case LinkActivity::awaiting_reply:
-            return "awaiting reply";
-        case LinkActivity::pausing:
-            return "pausing";
-        case LinkActivity::plotting:
-            return "plotting";
-        case LinkActivity::idle:
-            break;
-    }
-    return "idle";
-}
-
 std::string frames_text(const RunStatus& s) {
     if (!s.job) return "frames " + std::to_string(s.frames);
     const JobProgress& job = *s.job;
@@ -47,6 +29,24 @@ std::string fitted_name(const std::string& name, std::size_t room) {
 }
 
 }  // namespace
+
+const char* activity_text(LinkActivity activity) {
+    switch (activity) {
+        case LinkActivity::gone:
+            return "DEVICE GONE";
+        case LinkActivity::held:
+            return "held";
+        case LinkActivity::awaiting_reply:
+            return "awaiting reply";
+        case LinkActivity::pausing:
+            return "pausing";
+        case LinkActivity::plotting:
+            return "plotting";
+        case LinkActivity::idle:
+            break;
+    }
+    return "idle";
+}
 
 std::string status_line(const RunStatus& s) {
     std::string rest = "  " + frames_text(s) + "  replies " + std::to_string(s.replies) + "  time-outs " +

@@ -55,5 +55,7 @@ struct RunStatus {
 // 1:02 left  replies 119 ...". The notice and the message go beside it
 // (Report::status_row).
 std::string status_line(const RunStatus& status);
+// What the link is doing, in the status row's words.
+const char* activity_text(LinkActivity activity);
 
 }  // namespace host

@@ -78,6 +78,11 @@ int Session::run() {
     set_up_machine();
     pc::MachineScope scope(machine_);
     std::string error;
+    // The pages' addresses go to stderr before the terminal takes the screen.
+    if (world_.web && !(error = world_.web->start(world_.errors)).empty()) {
+        line_.line->close();
+        return usage_error(world_.errors, error);
+    }
     if (!options_.headless && !world_.terminal.open(error)) {
         line_.line->close();
         return usage_error(world_.errors, error);
@@ -138,7 +143,7 @@ int Session::key_wait_ms() {
 }
 
 void Session::wait_for_keys(KeyBytes& keys) {
-    if (options_.headless) {
+    if (options_.headless && !(world_.web && world_.web->waits_for_keys())) {
         line_.line->close();
         throw pc::Halt{exit_keys_ran_out};
     }
@@ -283,7 +288,7 @@ std::string Session::open_line() {
     hold_host.next_key = [this](int timeout_ms) { return keys_.next_for_hold(timeout_ms); };
     // Headless, only the script can continue; once it has nothing due, no
     // one ever will, and the run ends as when its keys run out.
-    if (options_.headless)
+    if (options_.headless && !(world_.web && world_.web->waits_for_keys()))
         hold_host.nobody_to_answer = [this] {
             report_.trace("no key to end the hold");
             line_.line->close();
@@ -357,11 +362,17 @@ void Session::set_up_parts() {
                          dry_run_ ? world_.dry_run : nullptr, world_.time, !options_.no_view);
         observers_.attach(LinkPipeline::Stage::picture, &picture_->observer());
     }
+    if (world_.web) observers_.attach(LinkPipeline::Stage::web, &world_.web->observer());
     if (line_.sim) {
         drawing_.emplace(options_.svg, *line_.sim, picture_ ? &*picture_ : nullptr, status_, report_,
                          world_.time, world_.signals);
         if (picture_) picture_->on_plan = [this] { drawing_->plan_arrived(); };
     }
+    if (picture_ && world_.web)
+        picture_->on_plan = [this, drawing = std::move(picture_->on_plan)] {
+            if (drawing) drawing();
+            world_.web->plan_arrived(picture_->planned());
+        };
     outputs_.emplace(files_, machine_, report_);
     if (const std::string path = default_history_path(world_.environment); !path.empty())
         history_.emplace(*context_, world_.dry_run, world_.time, path, line_.line->name(), board_path());
@@ -405,6 +416,10 @@ void Session::finish() {
     if (std::string error = files_.finish_trace(); !error.empty()) report_.output_failed(error);
     outputs_->look(false);
     line_.line->close();
+    if (world_.web) {
+        world_.web->publish(run_status_, machine_.screen, false, true);
+        world_.web->stop();
+    }
     world_.terminal.close();
     if (!options_.headless) report_.told_again();
     if (line_.sim)
@@ -438,11 +453,14 @@ void Session::keep_status() {
 // The status is kept headless too, for a face other than the terminal.
 void Session::draw_terminal(bool about_to_wait) {
     keep_status();
+    if (world_.web) world_.web->publish(run_status_, machine_.screen, journal_.offering(), about_to_wait);
     if (!world_.terminal.active()) return;
     const RunStatus& s = run_status_;
     const Report::Moment moment{s.at_menu, s.job.has_value(), world_.terminal.status_room()};
+    // The page's address (with its token, for this terminal alone) until the first key.
+    const std::string notice = s.notice.empty() && world_.web ? world_.web->notice() : s.notice;
     const Report::Shown shown =
-        report_.status_row(status_line(s), s.notice, world_.time.now_us(), about_to_wait, moment);
+        report_.status_row(status_line(s), notice, world_.time.now_us(), about_to_wait, moment);
     world_.terminal.draw(machine_.screen, shown.status, shown.alert);
     for (SessionPart* part : parts_) part->drawn();
 }

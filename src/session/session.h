@@ -39,6 +39,7 @@
 #include "session/parts/pause.h"
 #include "session/parts/picture_refresh.h"
 #include "session/parts/session_part.h"
+#include "session/parts/web_face.h"
 #include "session/pen_watch.h"
 #include "session/report.h"
 #include "session/run_hold.h"
@@ -66,6 +67,7 @@ struct SessionWorld {
     DryRun* dry_run = nullptr;  // none: a job runs without one
     LineOpener open_line = open_run_line;
     Environment environment = process_environment;  // TERM, the state folder
+    WebFace* web = nullptr;  // the web pages (--web), whose keys `terminal` already joins
 };
 
 class Session final : private RunControl {

@@ -5,11 +5,11 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
 
+#include "base/monotonic.h"
 #include "sim/frame_log.h"
 #include "sim/garble.h"
 #include "sim/svg.h"
@@ -227,10 +227,8 @@ int wait_for_events(const Server& s, std::uint64_t now, pollfd (&fds)[2]) {
 }  // namespace
 
 std::uint64_t monotonic_us() {
-    using clock = std::chrono::steady_clock;
-    static const clock::time_point start = clock::now();
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count());
+    static const std::uint64_t start_ns = base::monotonic_ns();
+    return (base::monotonic_ns() - start_ns) / 1000;
 }
 
 int serve(Controller& controller, const ServeContext& context) {

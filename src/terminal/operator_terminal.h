@@ -33,6 +33,9 @@ public:
     // Gives the terminal back in the state it was found in; safe to call twice.
     virtual void close() = 0;
     virtual bool active() const = 0;
+    // Whether keys may come from it: an open terminal, or another source of
+    // keys joined to it (the web pages of a headless run).
+    virtual bool gives_keys() const { return active(); }
     // Forgets the terminal without a byte to it: for a forked child, whose
     // parent still owns the terminal.
     virtual void abandon() = 0;

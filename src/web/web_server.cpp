@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <charconv>
@@ -218,6 +221,22 @@ void on_completed(void*, MHD_Connection*, void** con_cls, MHD_RequestTermination
 
 void no_log(void*, const char*, va_list) {}
 
+sockaddr_storage socket_address(const WebAddress& a) {
+    sockaddr_storage storage{};
+    if (a.ipv6()) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(a.port);
+        inet_pton(AF_INET6, a.ip.c_str(), &in6->sin6_addr);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(a.port);
+        inet_pton(AF_INET, a.ip.c_str(), &in4->sin_addr);
+    }
+    return storage;
+}
+
 std::string machine_name() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
@@ -266,19 +285,20 @@ bool WebServer::start(std::string& error) {
         error = "no event descriptor for the page's keys";
         return false;
     }
-    sockaddr_storage storage{};
+    // The server's threads take none of the process's signals: they stay
+    // with the thread that runs the program, whose handlers expect them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const bool started = start_threads(error);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
+}
+
+bool WebServer::start_threads(std::string& error) {
+    Impl& s = *impl_;
     const WebAddress& a = s.settings.address;
-    if (a.ipv6()) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(a.port);
-        inet_pton(AF_INET6, a.ip.c_str(), &in6->sin6_addr);
-    } else {
-        auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
-        in4->sin_family = AF_INET;
-        in4->sin_port = htons(a.port);
-        inet_pton(AF_INET, a.ip.c_str(), &in4->sin_addr);
-    }
+    sockaddr_storage storage = socket_address(a);
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                            (a.ipv6() ? MHD_USE_IPv6 : 0);
     s.daemon = MHD_start_daemon(flags, a.port, nullptr, nullptr, on_request, &s,                //

@@ -49,6 +49,8 @@ public:
     struct Impl;
 
 private:
+    bool start_threads(std::string& error);
+
     std::unique_ptr<Impl> impl_;
 };
 

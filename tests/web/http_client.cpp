@@ -65,14 +65,18 @@ bool HttpConnection::send(std::string_view bytes) {
 }
 
 bool HttpConnection::read_until(std::string_view marker) {
-    while (received_.find(marker) == std::string::npos) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, patience_ms) <= 0) return false;
-        char buffer[65536];
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0) return false;
-        received_.append(buffer, static_cast<std::size_t>(n));
-    }
+    while (received_.find(marker) == std::string::npos)
+        if (!read_more()) return false;
+    return true;
+}
+
+bool HttpConnection::read_more() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, patience_ms) <= 0) return false;
+    char buffer[65536];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     // Reads until `marker` has come (true), the peer closed or a generous
     // while passed (false). What came is in received().
     bool read_until(std::string_view marker);
+    // Reads what comes next, waiting a generous while: false when the peer
+    // closed or nothing came.
+    bool read_more();
     // Whether the server closes the connection within a generous while.
     bool closed_by_server();
     const std::string& received() const { return received_; }

@@ -88,7 +88,7 @@ void DeviceHold::look(RunHold& hold, bool by_itself) {
     hold.set_can_continue(back_);
     // Without a terminal the hold does not wait for keys: it waits here for
     // the next try, or for a signal.
-    if (!back_ && !terminal_.active()) {
+    if (!back_ && !terminal_.gives_keys()) {
         pc::Clock& inner = run_.line.clock->inner();
         const std::uint64_t wait_us = next_reopen_us_ - std::min(next_reopen_us_, time_.now_us());
         inner.wait_until(inner.now_us() + wait_us, signals_.wake_fd(), POLLIN);

@@ -10,38 +10,6 @@
 
 namespace host {
 
-void ObserverGate::byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) {
-    if (!open()) return;
-    if (frames_)
-        frames_->byte_offered(t, frame);
-    else
-        tell_byte(*events_, t, frame);
-}
-void ObserverGate::byte_received(std::uint32_t t, std::uint8_t b) {
-    if (open()) events_->byte_received(t, b);
-}
-void ObserverGate::reply_timed_out(std::uint32_t t) {
-    if (open()) events_->reply_timed_out(t);
-}
-void ObserverGate::reply_wait(std::uint32_t t, bool w) {
-    if (open()) events_->reply_wait(t, w);
-}
-void ObserverGate::pausing(std::uint32_t t, bool p) {
-    if (open()) events_->pausing(t, p);
-}
-void ObserverGate::job(std::uint32_t t, bool r) {
-    if (open()) events_->job(t, r);
-}
-void ObserverGate::board_changed(std::uint32_t t) {
-    if (open()) events_->board_changed(t);
-}
-void ObserverGate::frame_given_up(std::uint32_t t) {
-    if (open()) events_->frame_given_up(t);
-}
-void ObserverGate::message(std::uint32_t t, const char* text) {
-    if (open()) events_->message(t, text);
-}
-
 namespace {
 
 std::string board_name(const JournalHead& head) {
@@ -137,7 +105,7 @@ bool JournalPart::offers_resume(const std::string& board_path) {
 std::string JournalPart::offer_text() const {
     const std::string job =
         "the job on " + board_name(read_.head) + " stopped at " + frame_reached_text(read_.tally);
-    if (options_.headless)
+    if (!asks())
         return job + " (journal " + path_ +
                "): --resume resumes it, with --from-origin if the plotter was switched off since";
     return job +
@@ -182,7 +150,7 @@ void JournalPart::start(pc::Machine& machine, const std::string& board_path, Res
     if (options_.resume) {
         choice_ = options_.from_origin ? ResumeChoice::resume_from_origin : ResumeChoice::resume_in_place;
     } else if (offers_resume(board_path)) {
-        if (options_.headless)
+        if (!asks())
             run_->report.headless(offer_text());
         else
             choice_ = ask();

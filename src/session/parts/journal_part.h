@@ -33,26 +33,14 @@ namespace host {
 // of the frames a resume brings forward without sending them (the trace,
 // which records the wire, and the reports, which told the program's
 // messages on the first run).
-class ObserverGate : public FrameWatch {
+class ObserverGate : public ForwardingWatch {
 public:
     // `frames`: the same observer, when it watches frames.
     ObserverGate(pc::LinkObserver* events, FrameWatch* frames, std::function<bool()> shut)
-        : events_(events), frames_(frames), shut_(std::move(shut)) {}
-
-    void byte_offered(std::uint32_t t, const wire::OfferedFrame& frame) override;
-    void byte_received(std::uint32_t t, std::uint8_t b) override;
-    void reply_timed_out(std::uint32_t t) override;
-    void reply_wait(std::uint32_t t, bool w) override;
-    void pausing(std::uint32_t t, bool p) override;
-    void job(std::uint32_t t, bool r) override;
-    void board_changed(std::uint32_t t) override;
-    void frame_given_up(std::uint32_t t) override;
-    void message(std::uint32_t t, const char* text) override;
+        : ForwardingWatch(events, frames), shut_(std::move(shut)) {}
 
 private:
-    bool open() const { return !shut_(); }
-    pc::LinkObserver* events_;
-    FrameWatch* frames_;
+    bool passes() const override { return !shut_(); }
     std::function<bool()> shut_;
 };
 
@@ -93,6 +81,8 @@ public:
     bool offers_resume(const std::string& board_path);
     // The offer's text for the status row or stderr.
     std::string offer_text() const;
+    // Whether the offer waits for the operator's answer now.
+    bool offering() const { return !offer_.empty(); }
 
     // The program's keyboard and observer: the keys recorded on their way
     // from `keyboard`, the program's events journalled on their way to `next`.
@@ -122,6 +112,9 @@ public:
     void run_ends();
 
 private:
+    // Whether the operator can answer the offer: keys come from a terminal
+    // (or pages), else the run only tells it.
+    bool asks() const { return terminal_ && terminal_->gives_keys(); }
     std::string refusal_for(const std::string& board_path);
     // Why the run keeps no journal, when it keeps none ("" for a simulated
     // plotter, which keeps one only where --journal says).

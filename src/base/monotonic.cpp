@@ -1,8 +1,8 @@
-#include "process/monotonic_time.h"
+#include "base/monotonic.h"
 
 #include <time.h>
 
-namespace host {
+namespace base {
 
 std::uint64_t monotonic_ns() {
     timespec ts{};
@@ -10,4 +10,4 @@ std::uint64_t monotonic_ns() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-}  // namespace host
+}  // namespace base
