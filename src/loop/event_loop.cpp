@@ -89,12 +89,13 @@ Woken EventLoop::wait(std::uint64_t deadline_ns, int fd, short events) {
     std::vector<std::pair<Handle, short>> ready;
     for (std::size_t i = 0; i < watches_.size(); ++i)
         if (fds[i + 2].revents) ready.emplace_back(watches_[i].handle, fds[i + 2].revents);
-    for (const auto& [handle, revents] : ready) {
+    for (const auto& entry : ready) {
+        const Handle handle = entry.first;
         const auto w = std::find_if(watches_.begin(), watches_.end(),
                                     [handle](const Watch& x) { return x.handle == handle; });
         if (w == watches_.end()) continue;
         const std::function<void(short)> callback = w->callback;
-        callback(revents);
+        callback(entry.second);
         woken.watched = true;
     }
     woken.watched |= run_due_timers();

@@ -25,6 +25,12 @@ files::Patience run_patience(ProcessSignals& signals) {
 
 }  // namespace
 
+int run_exit_status(int code, bool output_failed, bool board_unread) {
+    const bool ran = code == exit_success || code == exit_keys_ran_out;
+    if (ran && output_failed) return exit_output_failed;
+    return ran && board_unread ? exit_board_unread : code;
+}
+
 std::string RunFiles::check(const Options& o) {
     const struct {
         const std::string& path;

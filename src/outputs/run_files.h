@@ -57,6 +57,12 @@ private:
     files::OutputFile screen_file_;
 };
 
+// The exit status of a run that ended with `code`, its outputs considered:
+// a run that went its way (to the exit, or until its keys ran out) but left
+// an output unwritten (`output_failed`) ends with exit_output_failed, one
+// whose board file could not be read with exit_board_unread.
+int run_exit_status(int code, bool output_failed, bool board_unread);
+
 // Who drew it, in the drawing's caption.
 inline constexpr const char* drawing_source = "plotter --simulate";
 

@@ -7,7 +7,6 @@
 #include "base/format.h"
 #include "board/plot_job.h"
 #include "console/main_program.h"
-#include "journal/board_digest.h"
 #include "journal/job_history.h"
 #include "line/stop_frame.h"
 #include "outputs/run_paths.h"
@@ -95,7 +94,7 @@ int Session::run() {
     journal_.start(machine_, board_path(), resume_host());
     const int code = run_program();
     finish();
-    return exit_status(code);
+    return run_exit_status(code, report_.any_output_failed(), outputs_ && outputs_->board_unread());
 }
 
 // --- the hooks --------------------------------------------------------------
@@ -250,16 +249,6 @@ std::string Session::board_path() const {
     return drives.resolve(board::board_file).string();
 }
 
-bool Session::fill_journal_head(JournalHead& head) {
-    head.device = line_.line->name();
-    head.board_path = machine_.drives.resolve(board::board_file).string();
-    head.keys = journal_.keys().keys();
-    head.order = options_.order;
-    // A board that cannot be read ends its job at once: nothing to resume.
-    std::string error;
-    return digest_file(head.board_path, head.board, error);
-}
-
 ResumeHost Session::resume_host() {
     ResumeHost h;
     h.line = line_.line.get();
@@ -314,8 +303,7 @@ void Session::set_up_machine() {
     machine_.uart.attach(line_.line.get());
     // The journal hears the program's own frames first; the host's frames
     // go to the feed alone.
-    machine_.observer =
-        journal_.observer(&feed_, [this](JournalHead& head) { return fill_journal_head(head); });
+    machine_.observer = journal_.observer(&feed_);
     machine_.keyboard = journal_.keyboard(&keys_.keyboard());
     machine_.on_idle = [this] { on_idle(); };
     machine_.on_frame_start = [this] { on_frame_start(); };
@@ -425,12 +413,6 @@ void Session::finish() {
     if (line_.sim)
         report_.line(statistics_line(line_.sim->controller().stats(), status_.counts().timeouts,
                                      line_.clock->now_us()));
-}
-
-int Session::exit_status(int code) const {
-    const bool ran = code == exit_success || code == exit_keys_ran_out;
-    if (ran && report_.any_output_failed()) return exit_output_failed;
-    return ran && outputs_ && outputs_->board_unread() ? exit_board_unread : code;
 }
 
 // --- what the operator sees --------------------------------------------------

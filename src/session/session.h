@@ -108,8 +108,6 @@ private:
     std::string start_refusal() const;
     // The host file the board job reads.
     std::string board_path() const;
-    // What the journal's head says of the run when a job starts.
-    bool fill_journal_head(JournalHead& head);
     // What a resume of the journal's job hands the machine back to.
     ResumeHost resume_host();
     std::string open_line();
@@ -119,8 +117,6 @@ private:
     void set_up_parts();
     int run_program();
     void finish();
-    // The exit status of a run that ended with `code`, its outputs considered.
-    int exit_status(int code) const;
 
     // `about_to_wait`: nothing may be drawn for a while, so the newest status
     // shows now rather than when its turn comes.

@@ -31,10 +31,27 @@
 namespace {
 
 // A pseudo-terminal's master; its slave's path. -1 on failure.
+//
+// Tests run side by side: a terminal number freed a moment ago may still be
+// named by the lock file of a test process that has not yet seen its own
+// terminal go, and would refuse this one. Such a number is passed over (kept
+// open meanwhile, so the next pair gets another).
 int open_master(std::string& slave) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-    slave = ptsname(master);
+    std::vector<int> passed_over;
+    int master = -1;
+    for (int attempt = 0; attempt < 8 && master < 0; ++attempt) {
+        const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+        if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0) break;
+        slave = ptsname(fd);
+        const std::string folder = host::uucp_lock_folder();
+        const std::string lock = folder.empty() ? "" : host::uucp_lock_file(folder, slave);
+        if (!lock.empty() && access(lock.c_str(), F_OK) == 0) {
+            passed_over.push_back(fd);
+        } else {
+            master = fd;
+        }
+    }
+    for (const int fd : passed_over) close(fd);
     return master;
 }
 
@@ -104,6 +121,23 @@ TEST_F(SerialDeviceOnPty, BytesPassUnchangedBothWays) {
     while (got.size() < bytes.size() && wait_rx()) got += static_cast<char>(device->rx());
     EXPECT_EQ(got, bytes);
     EXPECT_FALSE(device->rx_ready());
+}
+
+// A byte that came before the line was opened (the answer to a frame of a
+// run that was killed) is no answer to a frame of ours: the open drops it,
+// and what comes after it is read.
+TEST_F(SerialDeviceOnPty, AByteFromBeforeTheOpenIsNoAnswer) {
+    device.reset();
+    const int held_open = ::open(path.c_str(), O_RDWR | O_NOCTTY);  // the slave stays, and its queue
+    ASSERT_GE(held_open, 0);
+    ASSERT_EQ(write(master, "\x06", 1), 1);
+    std::string error;
+    device = host::SerialDevice::open(path, clock, error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_EQ(write(master, "x", 1), 1);
+    ASSERT_TRUE(wait_rx());
+    EXPECT_EQ(device->rx(), 'x');
+    ::close(held_open);
 }
 
 TEST_F(SerialDeviceOnPty, TakesTheUartsLineSettings) {

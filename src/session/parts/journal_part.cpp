@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "journal/board_digest.h"
 #include "journal/journal_path.h"
 #include "plotter/link.h"
 #include "process/monotonic_time.h"
@@ -118,9 +119,18 @@ pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
     return &keys_;
 }
 
-pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head) {
-    job_journal_.emplace(writer_.get(), next, std::move(fill_head));
+pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next) {
+    job_journal_.emplace(writer_.get(), next, [this](JournalHead& head) { return fill_head(head); });
     return &*job_journal_;
+}
+
+bool JournalPart::fill_head(JournalHead& head) const {
+    head.device = run_->line.line->name();
+    head.board_path = board_path_;
+    head.keys = keys_.keys();
+    head.order = options_.order;
+    std::string error;
+    return digest_file(head.board_path, head.board, error);
 }
 
 FrameWatch* JournalPart::gated(pc::LinkObserver* inner) {
@@ -143,6 +153,7 @@ void JournalPart::set_up(RunContext& run, OperatorTerminal& terminal, std::funct
 }
 
 void JournalPart::start(pc::Machine& machine, const std::string& board_path, ResumeHost host) {
+    board_path_ = board_path;
     // Said once: a job cut short now could not be resumed.
     if (!options_.no_journal)
         if (std::string reason = no_journal_reason(); !reason.empty())

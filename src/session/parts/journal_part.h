@@ -85,9 +85,11 @@ public:
     bool offering() const { return !offer_.empty(); }
 
     // The program's keyboard and observer: the keys recorded on their way
-    // from `keyboard`, the program's events journalled on their way to `next`.
+    // from `keyboard`, the program's events journalled on their way to `next`
+    // (the head of a job's journal written from the line, the board given
+    // to start() and the keys).
     pc::Keyboard* keyboard(pc::Keyboard* keyboard);
-    pc::LinkObserver* observer(pc::LinkObserver* next, std::function<bool(JournalHead&)> fill_head);
+    pc::LinkObserver* observer(pc::LinkObserver* next);
     const KeyRecorder& keys() const { return keys_; }
     // An observer that hears nothing while the job is brought forward.
     FrameWatch* gated(pc::LinkObserver* inner);
@@ -112,6 +114,9 @@ public:
     void run_ends();
 
 private:
+    // What the journal's head says of the run when a job starts; false when
+    // the board cannot be read (its job ends at once: nothing to resume).
+    bool fill_head(JournalHead& head) const;
     // Whether the operator can answer the offer: keys come from a terminal
     // (or pages), else the run only tells it.
     bool asks() const { return terminal_ && terminal_->gives_keys(); }
@@ -129,6 +134,7 @@ private:
     std::function<void(const std::string&)> tell_;
     DryRun* dry_run_;
     std::string path_;
+    std::string board_path_;  // the host file the board job reads, from start()
     std::string device_;
     bool in_state_folder_ = false;
     bool no_state_folder_ = false;
