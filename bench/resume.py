@@ -26,8 +26,8 @@ from report import figure, note
 RUNS = 5
 PLOT_AND_EXIT = ",".join(["down"] * 10 + ["enter", "down", "enter"])
 FRAME_ON_THE_LINE_S = 15 * 10 / 9600
-# The finished mark, the last record: its tag and its check byte.
-FINISHED_MARK_BYTES = 2
+# The finished mark, the last record: its tag, its value and its CRC-32.
+FINISHED_MARK_BYTES = 9
 
 
 def cpu_run(args, work):

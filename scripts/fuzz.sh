@@ -30,6 +30,7 @@ targets=(
   "sim_frames          sim_frames    frames   4096"
   "host_options        host_options  options  1024"
   "host_keys           host_keys     keys     1024"
+  "journal_reader      journal_reader -       4096"
   "settings_file       settings_file settings 4096"
   "web_requests        web_requests  web      4096"
 )

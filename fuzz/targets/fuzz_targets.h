@@ -31,6 +31,9 @@ int fuzz_settings_file(const std::uint8_t* data, std::size_t size);
 // --keys lists and terminal key codes turned into PC key bytes.
 int fuzz_host_keys(const std::uint8_t* data, std::size_t size);
 
+// Any bytes as a job journal, read back as the program reads one at start.
+int fuzz_journal_reader(const std::uint8_t* data, std::size_t size);
+
 // Requests to the web face (a request line, headers, a body) and the
 // events its pages are sent.
 int fuzz_web_requests(const std::uint8_t* data, std::size_t size);

@@ -40,9 +40,24 @@ void JobJournal::handed_on(std::size_t count) {
     }
 }
 
+// The next frame may go as soon as this one has left: the sync overlaps
+// this frame's motion and its reply wait.
 void JobJournal::mark_sent() {
     writer_->mark(JournalMark::sent);
     last_sent_open_ = true;
+    writer_->mark(JournalMark::may_go);
+    if (sync_each_frame_) writer_->durable();
+    next_may_go_ = true;
+}
+
+void JobJournal::frame_goes() {
+    if (!writing()) return;
+    if (!next_may_go_) {
+        writer_->mark(JournalMark::may_go);
+        if (sync_each_frame_) writer_->durable();
+    }
+    writer_->mark(JournalMark::goes);
+    next_may_go_ = false;
 }
 
 void JobJournal::byte_sent(std::uint32_t tick, std::uint8_t byte) {
@@ -82,6 +97,7 @@ void JobJournal::pausing(std::uint32_t tick, bool paused) {
 void JobJournal::job(std::uint32_t tick, bool running) {
     in_job_ = running;
     last_sent_open_ = false;
+    next_may_go_ = false;
     leaving_.clear();
     if (running) {
         job_first_frame_ = frames_;
@@ -164,8 +180,9 @@ void JobJournal::go_on(const JournalFile& journal) {
     if (!writer_) return;
     writer_->go_on(journal.whole_bytes, journal.tally.records, journal.same_boot);
     total_written_ = journal.tally.total.has_value();
-    // The frame in doubt is taken as answered.
+    // The frame before is taken as answered.
     last_sent_open_ = false;
+    next_may_go_ = false;
     if (!in_job_) writer_->finish();
 }
 

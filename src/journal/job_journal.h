@@ -1,12 +1,13 @@
 // The journal of the program's board job as it runs: it stands in front of
 // the host's observers of the link and hears only what the program itself
 // does (the host's own frames go past it), counts the program's bytes and
-// the job's frames, and writes a record as each job frame leaves whole and
-// as each is answered. A frame has left whole once the line has handed its
-// last byte on to the device: a line that paces its bytes may still hold
-// the last few when the program has offered them all, and a process killed
-// then never sends them. It also keeps where the operator ended a command,
-// which the head of a later job needs.
+// the job's frames, and writes a record as each job frame may go (durable
+// before any byte of it is handed on: synced as the frame before it leaves,
+// while the plotter runs that one), as it goes, as it leaves whole and as
+// it is answered, so that at most one frame is ever in doubt. A frame has left whole once the line has handed
+// its last byte on to the device: a line that paces its bytes may still hold the last few when the program
+// has offered them all, and a process killed then never sends them. It also keeps where the operator ended a
+// command, which the head of a later job needs.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,13 @@ public:
     // device cut it off): the host is about to give it to the line again,
     // whole.
     void frame_goes_again();
+    // The program's next frame goes to the line now: nothing holds it any
+    // more. That it may go is durable first (the job waits for the disk if
+    // the record made as the frame before it left is not), then that it goes.
+    void frame_goes();
+    // A simulated plotter goes down with the machine: its frames need no
+    // data sync before they go.
+    void sync_each_frame(bool on) { sync_each_frame_ = on; }
     // The job's total, once the dry run knows it.
     void job_total(std::uint64_t frames);
     // On idle turns: a data sync that is due.
@@ -77,6 +85,8 @@ public:
     // Where the program stands, as a command ended here would be kept.
     CommandEnd point() const;
     const std::vector<CommandEnd>& command_ends() const { return ends_; }
+    // The program's frame under way or last offered.
+    const wire::OfferedFrame& last_frame() const { return frames_in_.frame(); }
 
 private:
     void offered(std::uint8_t byte, bool sent);
@@ -107,6 +117,8 @@ private:
     std::deque<std::uint64_t> leaving_;
     bool last_taken_sent_ = false;  // the last job frame taken whole is recorded as sent
     bool total_written_ = false;
+    bool next_may_go_ = false;  // the job's next frame may go, and the disk has it
+    bool sync_each_frame_ = true;
     bool bringing_forward_ = false;
     std::vector<CommandEnd> ends_;
 };

@@ -4,6 +4,7 @@
 #include "plotter/link.h"
 #include "process/monotonic_time.h"
 #include "process/timing.h"
+#include "wire/describe.h"
 
 namespace host {
 
@@ -15,7 +16,9 @@ JobResume::JobResume(pc::Machine& machine, JobJournal& job_journal, KeyRecorder&
       journal_(std::move(journal)),
       from_(from),
       host_(std::move(host)),
-      replay_(journal_.head.keys, [this] { return keys_ran_out(); }) {}
+      replay_(journal_.head.keys, [this] { return keys_ran_out(); }),
+      done_(frames_done(journal_.tally, journal_.same_boot)),
+      in_doubt_(frame_in_doubt(journal_.tally, journal_.same_boot)) {}
 
 void JobResume::begin() {
     forward_ = true;
@@ -34,7 +37,7 @@ std::string JobResume::notice() const {
     if (!forward_) return {};
     std::string text = "bringing the job forward: frame ";
     text += std::to_string(job_journal_.job_running() ? job_journal_.job_frames() : 0);
-    return text + " of " + std::to_string(journal_.tally.whole);
+    return text + " of " + std::to_string(done_);
 }
 
 // A command that ended inside a frame, in a reply wait or in a pause ends
@@ -53,7 +56,9 @@ void JobResume::frame_start() {
     const auto& ends = journal_.head.command_ends;
     if (next_end_ < ends.size() && ends[next_end_] == job_journal_.point()) end_command();
     if (!at_journal_job()) return;
-    if (job_journal_.job_frames() < journal_.tally.whole) return;
+    if (job_journal_.job_frames() < done_) return;
+    if (looking_) refuse_frame_in_doubt();
+    if (in_doubt_ && from_ == ResumeFrom::plotter_place) return look_at_frame_in_doubt();
     take_over();
     if (host_.on_frame_start) host_.on_frame_start();
 }
@@ -128,9 +133,10 @@ std::uint8_t JobResume::keys_ran_out() {
         job_journal_.frames_before_job() < journal_.head.frames_before_job)
         fail("the keys of the journal do not bring the program to its job");
     check_job_start();
-    if (job_journal_.job_frames() != journal_.tally.whole)
+    if (looking_) refuse_frame_in_doubt();
+    if (job_journal_.job_frames() != done_)
         fail("the job came out " + std::to_string(job_journal_.job_frames()) + " frames long, but " +
-             std::to_string(journal_.tally.whole) + " of it had left");
+             std::to_string(done_) + " of it had left");
     take_over();
     return host_.keyboard->read();
 }
@@ -159,6 +165,27 @@ void JobResume::take_over() {
     m_.on_busy = host_.on_busy;
     job_journal_.go_on(journal_);
     if (host_.settle) host_.settle(plan_);
+}
+
+void JobResume::look_at_frame_in_doubt() {
+    looking_ = true;
+    before_x_ = plotter::pos_x;
+    before_y_ = plotter::pos_y;
+}
+
+// The program has run the frame in doubt: its decoding and the two places
+// the pen may be.
+void JobResume::refuse_frame_in_doubt() {
+    const wire::OfferedFrame& frame = job_journal_.last_frame();
+    const std::string what =
+        frame.whole() ? wire::describe(wire::FrameBytes(frame.bytes)) : "a frame cut short";
+    auto at = [](std::int16_t x, std::int16_t y) {
+        return "X " + std::to_string(x) + " Y " + std::to_string(y);
+    };
+    fail("frame " + std::to_string(*in_doubt_) + " of the job (" + what +
+         ") is in doubt: the journal cannot tell whether the plotter ran it; if it did the pen is at " +
+         at(plotter::pos_x, plotter::pos_y) + ", if not at " + at(before_x_, before_y_) +
+         ". Bring the pen to the job's origin and resume from there (--from-origin), which draws it again");
 }
 
 void JobResume::draw_now_and_then() {

@@ -5,6 +5,9 @@
 // frame that had not left whole (or at its end), the real line, clock and
 // keyboard take over, the host settles the frame in doubt (the pen lifted
 // and put back, or the travel from the job's origin), and the job goes on.
+// A frame the journal cannot tell the fate of (frame_in_doubt) is never
+// guessed: from the job's origin the job goes on at it, drawn again; in
+// place the resume is refused, naming it.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +93,10 @@ private:
     [[noreturn]] void end_command();
     void stall_for_next_end();
     void take_over();
+    // At the frame in doubt: the program runs it here, without the plotter,
+    // so that the refusal can say what it is and where it leaves the pen.
+    void look_at_frame_in_doubt();
+    [[noreturn]] void refuse_frame_in_doubt();
     void draw_now_and_then();
 
     pc::Machine& m_;
@@ -105,6 +112,10 @@ private:
     bool forward_ = false;
     bool job_checked_ = false;
     DoubtPlan plan_;
+    std::uint64_t done_ = 0;  // the job's frames known done: the job goes on after them
+    std::optional<std::uint64_t> in_doubt_;
+    bool looking_ = false;  // the frame in doubt runs on the instant line
+    std::int16_t before_x_ = 0, before_y_ = 0;
     std::uint64_t drawn_us_ = 0;
 };
 

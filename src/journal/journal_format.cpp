@@ -148,6 +148,8 @@ std::uint32_t record_check(std::uint64_t index, std::string_view record) {
 
 bool known_mark(std::uint8_t tag) {
     switch (static_cast<JournalMark>(tag)) {
+        case JournalMark::may_go:
+        case JournalMark::goes:
         case JournalMark::sent:
         case JournalMark::answered:
         case JournalMark::recalled:

@@ -63,11 +63,14 @@ struct JournalHead {
 };
 
 // The records. Each says one thing of the job's frames, counted from its
-// first: the next frame left whole; the last whole one was answered; the
-// last one taken for whole had not left after all (a vanished device cut
-// it off) and goes again; the job's total; the job is over; the journal
-// goes on in another boot of the machine.
+// first: the next frame may go (synced to the disk before any byte of it
+// is handed to the line); its bytes are handed on now; it left whole; the
+// last whole one was answered; the last one taken for whole had not left
+// after all (a vanished device cut it off) and goes again; the job's
+// total; the job is over; the journal goes on in another boot.
 enum class JournalMark : std::uint8_t {
+    may_go = 'G',
+    goes = 'N',
     sent = 'S',
     answered = 'A',
     recalled = 'R',

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,18 +54,26 @@ bool read_whole(const std::string& path, std::string& bytes, std::string& error,
 
 void count(JournalTally& t, const DecodedRecord& r) {
     switch (r.mark) {
+        case JournalMark::may_go:
+            t.may_go = t.whole + 1;
+            break;
+        case JournalMark::goes:
+            t.goes = t.whole + 1;
+            break;
         case JournalMark::sent:
             ++t.whole;
             t.last_answered = false;
             break;
         case JournalMark::answered:
             t.last_answered = true;
+            t.answered = t.whole;
             break;
         case JournalMark::recalled:
             if (t.whole > 0) --t.whole;
             // The frame before it was answered or timed out: either way it
-            // is behind the program.
+            // is behind the program. The frame itself goes again now.
             t.last_answered = true;
+            t.goes = t.whole + 1;
             break;
         case JournalMark::total:
             t.total = r.value;
@@ -88,6 +97,10 @@ JournalFile read_journal(const std::string& path) {
         if (missing) return {};
         return refused("cannot read journal " + path + ": " + error);
     }
+    return read_journal_bytes(bytes, path);
+}
+
+JournalFile read_journal_bytes(std::string_view bytes, const std::string& path) {
     // What a run that held the journal and never began a job leaves.
     if (bytes.empty()) return {};
     const DecodedStart start = decode_journal_start(bytes);
@@ -129,6 +142,18 @@ JournalFile read_journal(const std::string& path) {
     return j;
 }
 
+std::optional<std::uint64_t> frame_in_doubt(const JournalTally& t, bool same_boot) {
+    if (t.finished) return std::nullopt;
+    if (same_boot) return t.goes > t.whole ? std::optional<std::uint64_t>(t.goes) : std::nullopt;
+    const std::uint64_t last = std::max({t.may_go, t.goes, t.whole});
+    return last > t.answered ? std::optional<std::uint64_t>(t.answered + 1) : std::nullopt;
+}
+
+std::uint64_t frames_done(const JournalTally& t, bool same_boot) {
+    const std::optional<std::uint64_t> doubt = frame_in_doubt(t, same_boot);
+    return doubt ? *doubt - 1 : t.whole;
+}
+
 std::string resume_refusal(const JournalFile& j, const std::string& path, const std::string& device,
                            const std::string& board_path, const std::string& order) {
     switch (j.found) {
@@ -159,6 +184,12 @@ std::string frame_reached_text(const JournalTally& t) {
     std::string text = "frame " + std::to_string(t.whole);
     if (t.total) text += " of " + std::to_string(*t.total);
     return text;
+}
+
+std::string frame_reached_text(const JournalFile& j) {
+    JournalTally done = j.tally;
+    done.whole = frames_done(j.tally, j.same_boot);
+    return frame_reached_text(done);
 }
 
 }  // namespace host

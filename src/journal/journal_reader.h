@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "journal/journal_format.h"
 
@@ -20,11 +21,25 @@ namespace host {
 struct JournalTally {
     std::uint64_t whole = 0;     // frames of the job that left whole
     bool last_answered = false;  // the last of them was answered
+    std::uint64_t may_go = 0;    // the last frame allowed to go (synced before it could)
+    std::uint64_t goes = 0;      // the last frame whose bytes were being handed on
+    std::uint64_t answered = 0;  // the last frame answered
     std::optional<std::uint32_t> total;
     bool finished = false;
     std::uint64_t records = 0;     // whole records
     std::uint32_t boot_check = 0;  // the CRC-32 of the boot id of the journal's last writer
 };
+
+// The one frame whose fate the journal cannot tell, if any: in the boot
+// that wrote it (a process's writes all there, the bytes it handed on all
+// gone out), a frame whose bytes were being handed on and that had not left
+// whole; in a later boot (a power cut, a crash of the system: what was not
+// synced may be lost, and bytes handed on may not have left the machine),
+// the first frame after the last one answered, when a frame after it was
+// allowed to go. The frames before it are done.
+std::optional<std::uint64_t> frame_in_doubt(const JournalTally& tally, bool same_boot);
+// The frames of the job known to be done.
+std::uint64_t frames_done(const JournalTally& tally, bool same_boot);
 
 struct JournalFile {
     enum class Found { none, refused, readable };
@@ -39,6 +54,8 @@ struct JournalFile {
 
 // Reads the journal at `path`; Found::none when there is no file.
 JournalFile read_journal(const std::string& path);
+// The same of a journal's bytes already read (`path` names it in refusals).
+JournalFile read_journal_bytes(std::string_view bytes, const std::string& path);
 
 // Why the journal at `path` cannot resume its job on the line `device`
 // with the board file at `board_path` as it is now, plotted in the order
@@ -50,5 +67,7 @@ std::string resume_refusal(const JournalFile& journal, const std::string& path, 
 // "frame 57 of 364" (or "frame 57" while the total is not known): the last
 // frame of the job that left whole.
 std::string frame_reached_text(const JournalTally& tally);
+// The same of the frames known done (those before the frame in doubt).
+std::string frame_reached_text(const JournalFile& journal);
 
 }  // namespace host

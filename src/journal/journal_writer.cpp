@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/write_all.h"
 #include "journal/boot_identity.h"
 #include "journal/crc32.h"
 #include "process/timing.h"
@@ -31,13 +30,19 @@ void sync_folder(const std::string& path) {
 
 }  // namespace
 
+JournalFileCalls JournalFileCalls::system() {
+    return {[](int fd, const char* bytes, std::size_t n) { return static_cast<long>(::write(fd, bytes, n)); },
+            [](int fd) { return ::fdatasync(fd); }};
+}
+
 JournalWriter::JournalWriter(std::string path, bool make_folder, Tell tell,
-                             std::function<std::uint64_t()> now_us)
+                             std::function<std::uint64_t()> now_us, JournalFileCalls calls)
     : path_(std::move(path)),
       make_folder_(make_folder),
       tell_(std::move(tell)),
       now_us_(std::move(now_us)),
-      boot_(boot_identity()) {}
+      boot_(boot_identity()),
+      calls_(std::move(calls)) {}
 
 JournalWriter::~JournalWriter() { close(); }
 
@@ -106,6 +111,10 @@ void JournalWriter::mark(JournalMark mark, std::uint32_t value) {
     sync_if_due();
 }
 
+void JournalWriter::durable() {
+    if (fd_ >= 0 && unsynced_) sync(now_us_());
+}
+
 void JournalWriter::finish() {
     mark(JournalMark::finished);
     close();
@@ -124,14 +133,25 @@ void JournalWriter::close() {
     fd_ = -1;
 }
 
+// As base::write_all, through the writer's own calls, which tests cut.
 bool JournalWriter::write_all(const std::string& bytes) {
-    if (base::write_all(fd_, bytes)) return true;
-    fail("cannot write", errno);
-    return false;
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const long n = calls_.write(fd_, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail("cannot write", n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 void JournalWriter::sync(std::uint64_t now) {
-    if (::fdatasync(fd_) != 0) return fail("cannot sync", errno);
+    if (calls_.fdatasync(fd_) != 0) return fail("cannot sync", errno);
     unsynced_ = false;
     synced_us_ = now;
     ++syncs_;

@@ -120,6 +120,7 @@ void Session::on_frame_start() {
     for (SessionPart* part : parts_) part->before_turn();
     take_turn();
     for (SessionPart* part : parts_) part->frame_start();
+    for (SessionPart* part : parts_) part->frame_goes();
 }
 
 void Session::before_key_read() {

@@ -35,6 +35,7 @@ const Target targets[] = {
     {"sim_frames", "sim_frames", fuzz_sim_frames},
     {"host_options", "host_options", fuzz_host_options},
     {"host_keys", "host_keys", fuzz_host_keys},
+    {"journal_reader", "journal_reader", fuzz_journal_reader},
     {"settings_file", "settings_file", fuzz_settings_file},
     {"web_requests", "web_requests", fuzz_web_requests},
 };

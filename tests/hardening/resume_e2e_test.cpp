@@ -97,6 +97,15 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     }
     plotter.free_line();
     plotter.drain();
+    // Killed as a frame's bytes were being handed on, the journal cannot
+    // tell whether that frame left: never guessed.
+    const host::JournalFile left = host::read_journal(journal);
+    if (host::frame_in_doubt(left.tally, left.same_boot)) {
+        EXPECT_TRUE(GetParam().kill == Kill::inside_a_frame ||
+                    GetParam().kill == Kill::right_after_a_frame_went_out)
+            << "a frame in doubt where none can be";
+        return expect_in_doubt_then_from_the_origin(dir, plotter, journal);
+    }
 
     e2e::Background second(plotter_args(dir, plotter.path,
                                         {"--journal", journal, "--order", order, "--resume", "--keys",
@@ -184,11 +193,10 @@ TEST(Resume, RefusalsSayWhyAndSendNothing) {
 }
 
 // What a power cut leaves, a record torn in two and found in a later
-// boot, is no refusal: the job goes on from the last whole record, and the
-// run says so. Without --resume, a headless run says what there is to
-// resume and starts as usual.
-TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
-    const Uninterrupted& whole = uninterrupted();
+// boot, is no refusal: the job goes on from the last whole record. Without
+// --resume, a headless run says what there is to resume and starts as
+// usual; the frame the journal cannot tell of is never guessed.
+TEST(Resume, ATornLastRecordInALaterBootResumesFromTheOrigin) {
     e2e::TempDir dir;
     write_board(dir);
     const std::string journal = dir.file("job.journal");
@@ -197,23 +205,18 @@ TEST(Resume, ATornLastRecordResumesFromTheLastWholeOne) {
     plotter.drain();
     dir.write("job.journal", of_another_boot(dir.read("job.journal")) + "A");
 
+    // Killed in frame 10's reply wait: in another boot, the frame handed on
+    // and not answered may never have left the machine.
     const e2e::Finished told =
         e2e::run(plotter_args(dir, plotter.path, {"--journal", journal, "--keys", "esc"}), dir.path());
     EXPECT_EQ(told.exit_code, 3);
-    EXPECT_EQ(e2e::lines_of(told.err).at(0),
-              "plotter: the job on board.pdf stopped at frame 10 (journal " + journal +
-                  "): --resume resumes it, with --from-origin if the plotter was switched off since");
+    EXPECT_EQ(
+        e2e::lines_of(told.err).at(0),
+        "plotter: the job on board.pdf stopped at frame 9 (journal " + journal +
+            "): frame 10 is in doubt, so only --resume --from-origin resumes it (the pen brought to the "
+            "job's origin)");
     EXPECT_EQ(plotter.drain(), wire::frame_size) << "the start frame alone";
-
-    e2e::Background second(
-        plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}),
-        dir.file("out2.txt"), dir.file("err2.txt"));
-    plotter.serve_to_the_end();
-    ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
-    EXPECT_EQ(dir.read("err2.txt"),
-              "plotter: resuming the job on board.pdf at frame 10 (journal " + journal +
-                  "); its last record was torn (1 bytes), so it goes from the last whole one\n");
-    EXPECT_EQ(plotter.pen.drawn(), whole.drawn);
+    expect_in_doubt_then_from_the_origin(dir, plotter, journal);
 }
 
 // The same in a terminal: the offer on the status row at start, before
@@ -236,10 +239,10 @@ TEST(Resume, TheOfferAtStartAndSpaceFinishTheBoard) {
         e2e::PlotterPane pane(dir,
                               {"--serial", plotter.path, "--journal", journal, "--board", "board.pdf",
                                "--no-view", "--screen", "screen.txt"},
-                              160, 27);
+                              80, 27);
+        // On 80 columns, with all its choices.
         ASSERT_TRUE(
-            pane.tmux().wait_text("the job on board.pdf stopped at frame 10: Space resumes, O resumes from "
-                                  "the job's origin"))
+            pane.tmux().wait_text("resume board.pdf at frame 10? Space: yes  O: from origin  Esc: no"))
             << pane.tmux().capture();
         EXPECT_EQ(pane.tmux().capture().find("Главное меню"), std::string::npos) << "before the menu";
         pane.tmux().keys({"Space"});
@@ -289,6 +292,10 @@ TEST(Resume, FromTheOriginOnAPlotterSwitchedOffAndOn) {
         ASSERT_EQ(first_plotter.process.wait(10'000), 0);
         before.feed(received_bytes(first_plotter));
     }
+    // Killed while a frame's bytes were being handed on, the journal cannot
+    // tell whether it left: from the origin it is drawn again.
+    const host::JournalFile left = host::read_journal(journal);
+    const bool in_doubt = host::frame_in_doubt(left.tally, left.same_boot).has_value();
     e2e::PlotterSim second_plotter(dir, {"--link", link});
     const e2e::Finished second = e2e::run(
         plotter_args(dir, link, {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
@@ -305,7 +312,10 @@ TEST(Resume, FromTheOriginOnAPlotterSwitchedOffAndOn) {
         s.to.x += 40;
         drawn.push_back(s);
     }
-    EXPECT_EQ(drawn, whole.drawn);
+    if (in_doubt)
+        expect_same_segments(drawn, whole.drawn);
+    else
+        EXPECT_EQ(drawn, whole.drawn);
 }
 
 }  // namespace

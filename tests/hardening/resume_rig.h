@@ -227,4 +227,47 @@ inline std::string of_another_boot(const std::string& bytes) {
     return host::encode_journal_start(start.head) + bytes.substr(start.length);
 }
 
+// The same segments on the sheet, each drawn once or more (a frame in
+// doubt drawn again retraces its own line), none missing and none stray.
+inline void expect_same_segments(const std::vector<sim::Segment>& got,
+                                 const std::vector<sim::Segment>& want) {
+    for (const sim::Segment& s : got)
+        EXPECT_NE(std::find(want.begin(), want.end(), s), want.end())
+            << "stray " << s.from.x << "," << s.from.y << " to " << s.to.x << "," << s.to.y;
+    for (const sim::Segment& s : want)
+        EXPECT_NE(std::find(got.begin(), got.end(), s), got.end())
+            << "missing " << s.from.x << "," << s.from.y << " to " << s.to.x << "," << s.to.y;
+}
+
+// A journal whose frame is in doubt: the plain resume is refused naming it,
+// with nothing sent and the journal as it was; the operator switches the
+// plotter off and on and brings the pen to the job's origin (40 steps right
+// of the program's), and the resume from there completes the board.
+inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlotter& plotter,
+                                                 const std::string& journal) {
+    const std::string left = test::read_file(journal);
+    const e2e::Finished plain = e2e::run(
+        plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}), dir.path());
+    EXPECT_EQ(plain.exit_code, 2);
+    EXPECT_NE(plain.err.find(" is in doubt: the journal cannot tell whether the plotter ran it; if it did"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_EQ(plotter.drain(), 0u);
+    EXPECT_EQ(test::read_file(journal), left);
+    std::vector<sim::Segment> sheet = plotter.pen.drawn();
+    plotter.pen.controller = sim::Controller();
+    e2e::Background second(
+        plotter_args(dir, plotter.path,
+                     {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
+        dir.file("out-origin.txt"), dir.file("err-origin.txt"));
+    plotter.serve_to_the_end();
+    ASSERT_EQ(second.wait(10'000), 0) << dir.read("err-origin.txt");
+    for (sim::Segment s : plotter.pen.drawn()) {
+        s.from.x += 40;
+        s.to.x += 40;
+        sheet.push_back(s);
+    }
+    expect_same_segments(sheet, uninterrupted().drawn);
+}
+
 }  // namespace resume_rig

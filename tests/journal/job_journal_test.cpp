@@ -47,9 +47,10 @@ protected:
         journal.job(0, true);
     }
 
-    // The program's frame offered whole: the line takes each byte, then the
-    // journal hears of it.
+    // The program's frame offered whole once it may go: the line takes each
+    // byte, then the journal hears of it.
     void offer(const plotter::EncodedFrame& frame) {
+        journal.frame_goes();
         for (std::uint8_t byte : frame) {
             line.tx(byte);
             journal.byte_sent(0, byte);
@@ -118,6 +119,20 @@ TEST_F(JournalOnAPacedLine, AFrameSentAgainAfterTheDeviceWentCountsOnce) {
         EXPECT_EQ(tally().whole, before + 2);
         EXPECT_TRUE(tally().last_answered);
     }
+}
+
+// The device goes with a frame's last bytes held; before the frame goes
+// again, the line hands on bytes of the host's own (its pen-up once the
+// device is back): they are not that frame's, which has not left.
+TEST_F(JournalOnAPacedLine, BytesLostWithTheDeviceNeverCountAsLeft) {
+    offer(motion);
+    line.hand_on(11);
+    line.lose_held();
+    line.held += 15;
+    line.hand_on(15);
+    EXPECT_EQ(tally().whole, 0u);
+    const host::JournalFile j = host::read_journal(path);
+    EXPECT_EQ(host::frame_in_doubt(j.tally, j.same_boot), 1u) << "part of it went";
 }
 
 }  // namespace

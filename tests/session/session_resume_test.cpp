@@ -91,7 +91,7 @@ TEST(SessionResume, AtTheOfferSpaceResumesAndEscStartsAsUsual) {
     SessionRig first;
     const std::size_t reached = stopped_run(first);
     const std::string offer =
-        "the job on demo.pdf stopped at frame " + std::to_string(reached) + ": Space resumes, O resumes";
+        "resume demo.pdf at frame " + std::to_string(reached) + "? Space: yes  O: from origin  Esc: no";
     {
         // Esc: the menu as usual (here its exit, the twelfth entry), and the
         // journal stays.

@@ -19,6 +19,8 @@ std::string board_name(const JournalHead& head) {
 }
 
 constexpr const char* nothing_to_resume = "nothing to resume";
+// The status row's width.
+constexpr std::size_t offer_columns = 80;
 
 }  // namespace
 
@@ -103,15 +105,28 @@ bool JournalPart::offers_resume(const std::string& board_path) {
     return true;
 }
 
+// On the status row the offer fits 80 columns with all its choices: a
+// long board name is cut short, never a choice.
 std::string JournalPart::offer_text() const {
-    const std::string job =
-        "the job on " + board_name(read_.head) + " stopped at " + frame_reached_text(read_.tally);
-    if (!asks())
-        return job + " (journal " + path_ +
-               "): --resume resumes it, with --from-origin if the plotter was switched off since";
-    return job +
-           ": Space resumes, O resumes from the job's origin (plotter switched off: bring the pen there), "
-           "Esc starts as usual";
+    const std::optional<std::uint64_t> doubt = frame_in_doubt(read_.tally, read_.same_boot);
+    const std::string reached = frame_reached_text(read_);
+    if (!asks()) {
+        std::string text =
+            "the job on " + board_name(read_.head) + " stopped at " + reached + " (journal " + path_ + "): ";
+        if (doubt)
+            return text + "frame " + std::to_string(*doubt) +
+                   " is in doubt, so only --resume --from-origin resumes it (the pen brought to the job's "
+                   "origin)";
+        return text + "--resume resumes it, with --from-origin if the plotter was switched off since";
+    }
+    const std::string choices =
+        doubt ? " is in doubt: O from origin, Esc start anew" : "? Space: yes  O: from origin  Esc: no";
+    const std::string before = doubt ? " frame " + std::to_string(*doubt) : " at " + reached;
+    std::string name = board_name(read_.head);
+    const std::size_t room =
+        offer_columns - std::string(doubt ? "job on" : "resume").size() - before.size() - choices.size() - 1;
+    if (name.size() > room) name = name.substr(0, room > 3 ? room - 3 : 0) + "...";
+    return std::string(doubt ? "job on " : "resume ") + name + before + choices;
 }
 
 pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
@@ -121,6 +136,7 @@ pc::Keyboard* JournalPart::keyboard(pc::Keyboard* keyboard) {
 
 pc::LinkObserver* JournalPart::observer(pc::LinkObserver* next) {
     job_journal_.emplace(writer_.get(), next, [this](JournalHead& head) { return fill_head(head); });
+    job_journal_->sync_each_frame(!options_.simulate);
     return &*job_journal_;
 }
 
@@ -197,7 +213,9 @@ ResumeChoice JournalPart::ask() {
                 continue;
             }
             std::optional<ResumeChoice> choice;
-            if (key == hold_continue_key) choice = ResumeChoice::resume_in_place;
+            // A frame in doubt is never guessed: only the job's origin is sure.
+            if (key == hold_continue_key && !frame_in_doubt(read_.tally, read_.same_boot))
+                choice = ResumeChoice::resume_in_place;
             if (key == 'o' || key == 'O') choice = ResumeChoice::resume_from_origin;
             if (key == hold_end_key) choice = ResumeChoice::start_as_usual;
             if (!choice) continue;
@@ -242,8 +260,8 @@ void JournalPart::settle(const DoubtPlan& plan) {
 }
 
 std::string JournalPart::resumed_text() const {
-    std::string text = "resuming the job on " + board_name(read_.head) + " at " +
-                       frame_reached_text(read_.tally) + " (journal " + path_ + ")";
+    std::string text = "resuming the job on " + board_name(read_.head) + " at " + frame_reached_text(read_) +
+                       " (journal " + path_ + ")";
     if (choice_ == ResumeChoice::resume_from_origin) text += ", from the job's origin";
     if (read_.torn_bytes > 0)
         text += "; its last record was torn (" + std::to_string(read_.torn_bytes) +

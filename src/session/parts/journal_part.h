@@ -63,6 +63,7 @@ public:
 
     // A data sync that is due, and the job's total once the dry run knows it.
     void tick() override;
+    void frame_goes() override { job_journal_->frame_goes(); }
 
     // The journal's path, or empty when the run keeps none.
     const std::string& path() const { return path_; }

@@ -35,6 +35,8 @@ public:
     // byte of the frame has gone out. The part may hold the run, send frames
     // of the host's, or end the command.
     virtual void frame_start() {}
+    // Every part has let the frame go: its first byte goes to the line next.
+    virtual void frame_goes() {}
     // Once a tick of the program's waits: before the terminal is drawn, and
     // after.
     virtual void tick() {}

@@ -47,12 +47,15 @@ web::StatusFields fields_of(const RunStatus& s) {
     return f;
 }
 
-// The keys that answer the journal's offer, as its text names them.
+// The keys that answer the journal's offer, as its text names them (a job
+// with a frame in doubt is not resumed where it stopped: no Space).
 web::ResumeOffer offer_of(const std::string& text) {
-    return {text,
-            {{"Resume where it stopped (Space)", "space"},
-             {"Resume from the job's origin (O)", "o"},
-             {"Start as usual (Esc)", "esc"}}};
+    web::ResumeOffer offer{text, {}};
+    if (text.find("Space") != std::string::npos)
+        offer.choices.push_back({"Resume where it stopped (Space)", "space"});
+    offer.choices.push_back({"Resume from the job's origin (O)", "o"});
+    offer.choices.push_back({"Start as usual (Esc)", "esc"});
+    return offer;
 }
 
 }  // namespace
