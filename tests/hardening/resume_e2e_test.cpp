@@ -104,7 +104,7 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
         EXPECT_TRUE(GetParam().kill == Kill::inside_a_frame ||
                     GetParam().kill == Kill::right_after_a_frame_went_out)
             << "a frame in doubt where none can be";
-        return expect_in_doubt_then_from_the_origin(dir, plotter, journal);
+        return expect_in_doubt_then_from_the_origin(dir, plotter, journal, order, GetParam().with_a_wire);
     }
 
     e2e::Background second(plotter_args(dir, plotter.path,

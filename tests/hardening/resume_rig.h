@@ -242,12 +242,17 @@ inline void expect_same_segments(const std::vector<sim::Segment>& got,
 // A journal whose frame is in doubt: the plain resume is refused naming it,
 // with nothing sent and the journal as it was; the operator switches the
 // plotter off and on and brings the pen to the job's origin (40 steps right
-// of the program's), and the resume from there completes the board.
+// of the program's), and the resume from there completes the board (in the
+// job's plot order, on the board with or without its wire).
 inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlotter& plotter,
-                                                 const std::string& journal) {
+                                                 const std::string& journal,
+                                                 const std::string& order = "file",
+                                                 bool with_a_wire = false) {
     const std::string left = test::read_file(journal);
-    const e2e::Finished plain = e2e::run(
-        plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}), dir.path());
+    const e2e::Finished plain =
+        e2e::run(plotter_args(dir, plotter.path,
+                              {"--journal", journal, "--order", order, "--resume", "--keys", to_exit}),
+                 dir.path());
     EXPECT_EQ(plain.exit_code, 2);
     EXPECT_NE(plain.err.find(" is in doubt: the journal cannot tell whether the plotter ran it; if it did"),
               std::string::npos)
@@ -256,10 +261,10 @@ inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlo
     EXPECT_EQ(test::read_file(journal), left);
     std::vector<sim::Segment> sheet = plotter.pen.drawn();
     plotter.pen.controller = sim::Controller();
-    e2e::Background second(
-        plotter_args(dir, plotter.path,
-                     {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
-        dir.file("out-origin.txt"), dir.file("err-origin.txt"));
+    e2e::Background second(plotter_args(dir, plotter.path,
+                                        {"--journal", journal, "--order", order, "--resume", "--from-origin",
+                                         "--keys", to_exit}),
+                           dir.file("out-origin.txt"), dir.file("err-origin.txt"));
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err-origin.txt");
     for (sim::Segment s : plotter.pen.drawn()) {
@@ -267,7 +272,7 @@ inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlo
         s.to.x += 40;
         sheet.push_back(s);
     }
-    expect_same_segments(sheet, uninterrupted().drawn);
+    expect_same_segments(sheet, uninterrupted(order, with_a_wire).drawn);
 }
 
 }  // namespace resume_rig
