@@ -14,6 +14,7 @@ first two runs.
 import os
 import signal
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -66,9 +67,8 @@ class Page(threading.Thread):
 
 
 def silent_connection(port):
-    s = socket.socket()
+    s = connect(port)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)  # full soon
-    s.connect(("127.0.0.1", port))
     s.sendall(stream_request(port))
     return s
 
@@ -84,33 +84,49 @@ def run_once(build, board, work, pages, silent):
         os.remove(journal)
     sim, device, record = start_sim(os.path.join(build, "src/sim/plotter-sim"), work, 0)
     port = free_port()
-    readers, sockets = [], []
+    readers, sockets, session = None, [], None
     try:
         session = PtySession([plotter, "--config", conf, "--serial", device, "--board", board, "--keys",
                               PLOT_JOB_KEYS, "--journal", journal, "--web", f"127.0.0.1:{port}"],
                              rows=26, cols=80, env=dict(os.environ, TERM="xterm-256color"), cwd=work)
-        for _ in range(pages):
-            readers.append(Page(port))
-            readers[-1].start()
+        # The pages read in a process of their own, so that their threads do
+        # not slow this one, which must read the program's terminal as it goes.
+        if pages:
+            readers = subprocess.Popen([sys.executable, "-B", os.path.abspath(__file__), "--pages", str(port),
+                                        str(pages)], stdout=subprocess.PIPE, text=True)
         sockets = [silent_connection(port) for _ in range(silent)]
         code = session.drain_until_exit(limit_s=600)
-        session.close()
         if code != 0:
             sys.exit(f"web_job: the plotter ended with {code}")
         time.sleep(0.2)
     finally:
+        if session:
+            session.close()
         for s in sockets:
             s.close()
         sim.send_signal(signal.SIGTERM)
         sim.wait(10)
-    for r in readers:
-        r.join(10)
+    got = [int(n) for n in readers.communicate(timeout=30)[0].split()] if readers else []
     with open(os.path.join(work, "sim.svg")) as f:
         drawing = [l for l in f if not l.startswith("<svg ") and 'class="title"' not in l]
-    return session, read_sim_frames(record), drawing, [r.bytes for r in readers]
+    return session, read_sim_frames(record), drawing, got
+
+
+def read_pages(port, count):
+    """The pages' process: `count` pages read until the program ends their
+    streams; the bytes each got, on one line."""
+    pages = [Page(port) for _ in range(count)]
+    for p in pages:
+        p.start()
+    for p in pages:
+        p.join()
+    print(" ".join(str(p.bytes) for p in pages))
 
 
 def main():
+    if sys.argv[1] == "--pages":
+        read_pages(int(sys.argv[2]), int(sys.argv[3]))
+        return
     build, board, work = (os.path.abspath(a) for a in sys.argv[1:4])
     expected = reference_frames(os.path.join(build, "src/host/plotter"), board, work)
     print(f"### The web face during the plot job of {os.path.basename(board)} (plotter-sim --baud-pace, "
@@ -123,11 +139,14 @@ def main():
             figure("FAULT", f"{name}: the frames on the wire differ from the built-in simulated plotter's")
         job, exit_frame = job_frames(frames)
         span = exit_frame.time_s - job[0].time_s
-        bound = sum(least_gap_s(f, 0) for f, _ in gaps(job, exit_frame))
+        pairs = gaps(job, exit_frame)
+        bound = sum(least_gap_s(f, 0) for f, _ in pairs)
+        most_extra = max(gap - least_gap_s(f, 0) for f, gap in pairs)
         runs[name] = (session, drawing)
         ratio = span / bound
         figure(f"job span / least time, {name}", f"{ratio:.4f}", "at most 1.005", ratio <= 1.005)
-        note(f"span {span:.3f} s, least {bound:.3f} s; plotter CPU {session.cpu_seconds():.3f} s"
+        note(f"span {span:.3f} s, least {bound:.3f} s, most beyond the least between two frames "
+             f"{most_extra * 1e3:.1f} ms; plotter CPU {session.cpu_seconds():.3f} s"
              + (f"; each page got {min(got)} to {max(got)} bytes of events" if got else ""))
     drawings = [d for _, d in runs.values()]
     figure("the drawing in all three", "the same" if all(d == drawings[0] for d in drawings) else "DIFFERS",

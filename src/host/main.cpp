@@ -18,7 +18,7 @@
 #include "line/serial_ports.h"
 #include "loop/event_loop.h"
 #include "process/signals.h"
-#include "session/paged_terminal.h"
+#include "session/parts/paged_terminal.h"
 #include "session/session.h"
 #include "settings/options.h"
 #include "settings/settings_file.h"

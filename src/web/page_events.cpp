@@ -64,9 +64,10 @@ json strokes_of(const std::vector<Stroke>& strokes, bool with_kind) {
     return list;
 }
 
-json face_of(const FaceState& face) {
-    json out = {
-        {"screen", screen_of(face)}, {"status", status_of(face.status)}, {"offer", offer_of(face.offer)}};
+// The screen, some five kilobytes, only when its cells changed.
+json face_of(const FaceState& face, bool with_screen) {
+    json out = {{"status", status_of(face.status)}, {"offer", offer_of(face.offer)}};
+    if (with_screen) out["screen"] = screen_of(face);
     out["pen"] =
         face.pen ? json{{"x", face.pen->x}, {"y", face.pen->y}, {"down", face.pen->down}} : json(nullptr);
     return out;
@@ -75,33 +76,36 @@ json face_of(const FaceState& face) {
 }  // namespace
 
 std::string position_id(const StreamPosition& p) {
-    return std::to_string(p.face_version) + "." + std::to_string(p.epoch) + "." + std::to_string(p.strokes) +
-           "." + std::to_string(p.plan_version) + "." + std::to_string(p.plan);
+    return std::to_string(p.screen_version) + "." + std::to_string(p.face_version) + "." +
+           std::to_string(p.epoch) + "." + std::to_string(p.strokes) + "." + std::to_string(p.plan_version) +
+           "." + std::to_string(p.plan);
 }
 
 StreamPosition parse_position(std::string_view id) {
-    std::uint64_t parts[5] = {};
+    constexpr int count = 6;
+    std::uint64_t parts[count] = {};
     const char* at = id.data();
     const char* end = id.data() + id.size();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto [next, ec] = std::from_chars(at, end, parts[i]);
-        const bool last = i == 4;
+        const bool last = i == count - 1;
         if (ec != std::errc() || (last ? next != end : (next == end || *next != '.'))) return {};
         at = last ? next : next + 1;
     }
     StreamPosition p;
-    p.face_version = parts[0];
-    p.epoch = static_cast<std::uint32_t>(parts[1]);
-    p.strokes = parts[2];
-    p.plan_version = static_cast<std::uint32_t>(parts[3]);
-    p.plan = parts[4];
+    p.screen_version = parts[0];
+    p.face_version = parts[1];
+    p.epoch = static_cast<std::uint32_t>(parts[2]);
+    p.strokes = parts[3];
+    p.plan_version = static_cast<std::uint32_t>(parts[4]);
+    p.plan = parts[5];
     // Counts the board never had are a stream that sent nothing: all again.
-    if (p.epoch != parts[1] || p.plan_version != parts[3]) return {};
+    if (p.epoch != parts[2] || p.plan_version != parts[4]) return {};
     return p;
 }
 
 std::string update_event(const CatchUp& up, bool hello, bool view_only) {
-    json data = up.face ? face_of(*up.face) : json::object();
+    json data = up.face ? face_of(*up.face, up.with_screen) : json::object();
     if (hello) data["view_only"] = view_only;
     if (up.strokes_reset || !up.strokes.empty())
         data["strokes"] = {{"reset", up.strokes_reset},

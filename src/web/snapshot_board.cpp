@@ -14,6 +14,9 @@ void SnapshotBoard::changed() {
 void SnapshotBoard::publish(const FaceState& face) {
     std::lock_guard lock(mutex_);
     if (face == face_) return;
+    if (face.cells != face_.cells || face.cursor_col != face_.cursor_col ||
+        face.cursor_row != face_.cursor_row)
+        ++screen_version_;
     face_ = face;
     ++face_version_;
     changed();
@@ -69,7 +72,10 @@ CatchUp SnapshotBoard::catch_up(const StreamPosition& from, std::size_t max_stro
     std::lock_guard lock(mutex_);
     up.next = from;
     if (from.face_version != face_version_) up.face = face_;
+    up.with_screen = from.screen_version != screen_version_;
+    if (up.with_screen) up.face = face_;
     up.next.face_version = face_version_;
+    up.next.screen_version = screen_version_;
 
     std::size_t strokes_from = from.strokes;
     if (from.epoch != epoch_ || strokes_from > strokes_.size()) {

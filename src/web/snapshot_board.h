@@ -20,8 +20,9 @@ namespace web {
 // How far one event stream has come. Zeros are a stream that has sent
 // nothing: every count of the board starts at 1.
 struct StreamPosition {
-    std::uint64_t face_version = 0;
-    std::uint32_t epoch = 0;  // the strokes' series: a new job clears them
+    std::uint64_t screen_version = 0;  // the cells and the cursor
+    std::uint64_t face_version = 0;    // all of the face but the strokes
+    std::uint32_t epoch = 0;           // the strokes' series: a new job clears them
     std::size_t strokes = 0;
     std::uint32_t plan_version = 0;
     std::size_t plan = 0;
@@ -31,6 +32,7 @@ struct StreamPosition {
 // What a stream has yet to send, up to a bound of strokes.
 struct CatchUp {
     std::optional<FaceState> face;
+    bool with_screen = false;    // the face's cells changed too: the screen goes with it
     bool strokes_reset = false;  // the page forgets its strokes first
     std::size_t strokes_from = 0;
     std::vector<Stroke> strokes;
@@ -77,6 +79,7 @@ private:
     std::uint64_t changes_ = 1;
     FaceState face_;
     std::uint64_t face_version_ = 1;
+    std::uint64_t screen_version_ = 1;
     std::uint32_t epoch_ = 1;
     std::vector<Stroke> strokes_;
     bool strokes_cut_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,14 @@ void sleep_ms(int ms) { ::poll(nullptr, 0, ms); }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& dir, const std::string& out_file,
             const std::string& err_file) {
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    // A test that dies without its destructors (a failed check under the
+    // sanitizers aborts) takes its programs with it: a headless run with a
+    // web page would otherwise wait for its keys for good.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -18,7 +18,9 @@ struct Reply {
 
 class HttpConnection {
 public:
-    explicit HttpConnection(std::uint16_t port);
+    // `receive_buffer` (bytes, if not 0) bounds what the socket takes in
+    // unread, so that a test that reads nothing fills it soon.
+    explicit HttpConnection(std::uint16_t port, int receive_buffer = 0);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;

@@ -51,10 +51,15 @@ TEST(SnapshotBoard, AStreamGetsWhatItHasNotSent) {
     EXPECT_TRUE(third.strokes_reset);
     EXPECT_EQ(third.strokes, strokes(1, 7));
 
+    // A change of the status alone goes without the screen, a change of a cell with it.
     web::FaceState face;
     face.status.paused = true;
     board.publish(face);
-    EXPECT_TRUE(board.catch_up(third.next, 100).face);
+    const web::CatchUp paused = board.catch_up(third.next, 100);
+    EXPECT_TRUE(paused.face && !paused.with_screen);
+    face.cells[0] = 'x';
+    board.publish(face);
+    EXPECT_TRUE(board.catch_up(paused.next, 100).with_screen);
     const std::uint64_t changes = board.changes();
     board.publish(face);  // the same again is no change
     EXPECT_EQ(board.changes(), changes);
@@ -92,10 +97,10 @@ TEST(SnapshotBoard, StrokesPastTheLimitAreToldNotKept) {
 }
 
 TEST(PageEvents, TheIdIsWhereTheStreamStood) {
-    const web::StreamPosition p{7, 2, 12345, 3, 99};
+    const web::StreamPosition p{4, 7, 2, 12345, 3, 99};
     EXPECT_EQ(web::parse_position(web::position_id(p)), p);
-    for (const char* bad : {"", "7.2.12345.3", "7.2.12345.3.99.1", "a.b.c.d.e", "7.2.-1.3.99", "7.2.1.3.99x",
-                            "1.99999999999.1.1.1", "7..1.1.1"})
+    for (const char* bad : {"", "4.7.2.12345.3", "4.7.2.12345.3.99.1", "a.b.c.d.e.f", "4.7.2.-1.3.99",
+                            "4.7.2.1.3.99x", "4.1.99999999999.1.1.1", "4.7..1.1.1"})
         EXPECT_EQ(web::parse_position(bad), web::StreamPosition{}) << bad;
 }
 

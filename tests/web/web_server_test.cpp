@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "http_client.h"
+#include "process.h"
 #include "web/web_server.h"
 
 namespace {
@@ -184,6 +185,24 @@ TEST_F(WebServerTest, ConnectionsAreBoundedAndIdleOnesClosed) {
     EXPECT_TRUE(one_too_many.closed_by_server());
     EXPECT_TRUE(held.front()->closed_by_server());  // idle: closed by the server
     held.clear();
+    EXPECT_EQ(http_exchange(port_, get("/")).status, 200);
+}
+
+// A page that stops reading fills its socket and is dropped once it has
+// been idle for the idle time; the server goes on serving the others.
+TEST_F(WebServerTest, APageThatStopsReadingIsDropped) {
+    web::ServerSettings settings;
+    settings.idle_timeout_s = 1;
+    start(settings);
+    std::vector<web::Stroke> batch(5000, web::Stroke{web::StrokeKind::done, 0, 0, 10, 10});
+    for (int i = 0; i < 200; ++i) board_.add_strokes(batch);  // far more than any socket holds
+    HttpConnection stalled(port_, 4096);
+    stalled.send(get("/events"));
+    // It reads nothing until the server has let it go.
+    ASSERT_TRUE(test::wait_for([&] { return server_->streams() == 1; }));
+    EXPECT_TRUE(test::wait_for([&] { return server_->streams() == 0; }, 60000));
+    EXPECT_TRUE(stalled.closed_by_server());
+    EXPECT_LT(stalled.received().size(), 200u * 5000u * 10u);  // far from all of it
     EXPECT_EQ(http_exchange(port_, get("/")).status, 200);
 }
 

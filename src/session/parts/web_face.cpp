@@ -84,7 +84,7 @@ std::string WebFace::start(std::ostream& errors) {
         if (settings.token.empty())
             return "no random token for the web page: the system gave no random bytes";
         servers_.push_back(std::make_unique<web::WebServer>(board_, keys_, settings));
-        if (!servers_.back()->start(error)) return "--web: " + error;
+        if (!servers_.back()->start(error)) return (page.view_only ? "--web-view-only: " : "--web: ") + error;
         errors << "plotter: " << (page.view_only ? "watching page: " : "web page: ") << servers_.back()->url()
                << "\n";
     }
@@ -95,7 +95,7 @@ std::string WebFace::start(std::ostream& errors) {
         if (arrived_.size() + keys.size() <= most_waiting_key_bytes)
             arrived_.insert(arrived_.end(), keys.begin(), keys.end());
     });
-    notice_ = "web page: " + address();
+    notice_ = (options_.web.empty() ? "watching page: " : "web page: ") + address();
     return {};
 }
 

@@ -1,4 +1,4 @@
-#include "session/paged_terminal.h"
+#include "session/parts/paged_terminal.h"
 
 namespace host {
 
