@@ -11,7 +11,9 @@ speed of --simulate --fast or better).
 The journal's cost: the CPU time a --simulate --fast run spends beyond the
 same run without a journal, per frame, against the least time a frame takes
 on the 9600 baud line (15 bytes of 10 bits): the share of a real job's time
-the journal takes (goal under 0.1 %); and its size per frame.
+the journal takes (goal under 0.1 %); and its size per frame. A simulated
+plotter's frames wait for no data sync; bench/journal_syncs.py measures the
+journal on a serial line, where each frame's record is synced.
 
     resume.py BUILD_DIR BOARDS_DIR WORK_DIR
 """
@@ -90,7 +92,9 @@ def main():
     note(f"{extra * 1e6:.2f} us a frame ({min(journalled):.2f} s with it, {min(plain):.2f} s without, "
          f"least of {RUNS} runs); a frame takes at least {FRAME_ON_THE_LINE_S * 1e3:.1f} ms on the line")
     per_frame = size / frames
-    figure("journal size per frame", f"{per_frame:.2f} bytes", "at most 5", per_frame <= 5)
+    # Four records of 9 bytes a frame (may go, goes, left whole, answered),
+    # each with its CRC-32.
+    figure("journal size per frame", f"{per_frame:.2f} bytes", "at most 40", per_frame <= 40)
     note(f"{size:,} bytes for {frames:,} frames, the head included")
 
 

@@ -75,6 +75,7 @@ run_all() {
   "${python[@]}" "$bench/terminal_bytes.py" "$build" "$work"
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
   "${python[@]}" "$bench/resume.py" "$build" "$build/bench/boards" "$work"
+  "${python[@]}" "$bench/journal_syncs.py" "$build" examples/demo.pdf "$work"
   "${python[@]}" "$bench/plot_order.py" "$build" "$work" examples/demo.pdf examples/controller_board.pdf \
     "$boards/board_1000.pdf" "$boards/board_10000.pdf"
   "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
