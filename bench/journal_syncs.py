@@ -28,7 +28,8 @@ FRAME_ON_THE_LINE_S = 15 * 10 / 9600
 
 def with_sim(build, work, run):
     frames = os.path.join(work, "syncs-frames.txt")
-    sim = subprocess.Popen([os.path.join(build, "src/sim/plotter-sim"), "--frames", frames],
+    sim = subprocess.Popen([os.path.join(build, "src/sim/plotter-sim"), "--frames", frames,
+                            "--svg", os.path.join(work, "syncs.svg")],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     device = sim.stdout.readline().strip()
     try:

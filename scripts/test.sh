@@ -10,9 +10,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 # The layout: a file that clang-format would change fails the run, named.
-find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
-  xargs -0 clang-format --dry-run -Werror ||
-  { echo "the files above are not formatted: clang-format -i FILE" >&2; exit 1; }
+cmake -DROOT="$PWD" -DCLANG_FORMAT="$(command -v clang-format)" -P cmake/check_format.cmake
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLOTTER_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -23,6 +23,10 @@ inline constexpr int menu_clock_turn_ms = 1000;
 // How long a turn of a hold waits for a key: about a tick, so that the hold
 // looks at signals and at a device coming back often enough.
 inline constexpr int hold_turn_ms = 55;
+// How long a hint (what a key does, what became of keys) leads the status
+// row while a command runs, where the counts would push it off the row:
+// long enough to read it twice.
+inline constexpr std::uint64_t hint_lead_us = 5'000'000;
 // How often the status row may change: its counts and time left move many
 // times a second during a job, and every change costs terminal output.
 inline constexpr std::uint64_t status_interval_us = 250'000;  // four changes a second

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pc/text_screen.h"
+#include "process/timing.h"
 #include "settings/options.h"
 #include "terminal/terminal.h"
 
@@ -35,6 +36,9 @@ void Report::tell(const std::string& text) {
 
 void Report::hint(const std::string& text) {
     alert_ = text;
+    alert_tick_ = now_tick_();
+    hint_ = text;
+    hint_fresh_ = true;
     headless(text);
     if (redraw_) redraw_();
 }
@@ -99,7 +103,14 @@ Report::Shown Report::status_row(const std::string& status, const std::string& n
                                  bool about_to_wait, const Moment& moment) {
     std::string row = status;
     std::string alert = fitted_to_row(alert_);
-    if (moment.at_menu && moment.room == StatusRoom::row) row = joined(std::exchange(alert, {}), row);
+    if (hint_fresh_) {
+        hint_fresh_ = false;
+        hint_until_us_ = now_us + hint_lead_us;
+        about_to_wait = true;
+    }
+    const bool hint_leads = !hint_.empty() && hint_ == alert_ && now_us < hint_until_us_ && notice.empty();
+    if ((moment.at_menu || hint_leads) && moment.room == StatusRoom::row)
+        row = joined(std::exchange(alert, {}), row);
     // The row shows the notice once, first; over the screen it goes with
     // the message.
     if (!notice.empty()) {

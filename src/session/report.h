@@ -40,7 +40,8 @@ public:
     // title) and keeps it for the end.
     void tell(const std::string& text);
     // Tells the operator now, as `tell` does, what is no news at the end
-    // (how a key works, what became of one).
+    // (how a key works, what became of one); while a command runs it leads
+    // the row for a few seconds, where a message follows the counts.
     void hint(const std::string& text);
     // Tells, as `tell` does, what holds of the job that ran last (its logs
     // left incomplete): it goes when the next job starts, from the row and
@@ -86,6 +87,10 @@ private:
     TraceFile* trace_ = nullptr;
     std::string alert_;  // the newest, shown to the operator until the end
     std::uint32_t alert_tick_ = 0;
+    // The newest hint leads the row for hint_lead_us from its first showing.
+    std::string hint_;
+    bool hint_fresh_ = false;
+    std::uint64_t hint_until_us_ = 0;
     std::vector<std::string> told_;  // every message told, once each, oldest first
     std::string job_notice_;         // the last job's, while it holds
     bool output_failed_ = false;

@@ -54,12 +54,7 @@ Session::Session(const Options& options, SessionWorld world)
       keys_(
           options_.keys, options_.timed_keys, world_.terminal, status_, state_, [this] { before_key_read(); },
           [this](KeyBytes& keys) { wait_for_keys(keys); }, [this] { stop_for_signal(SIGHUP); },
-          [this](const std::string& text) {
-              if (text == esc_while_running_text)
-                  report_.hint(text);
-              else
-                  report_.tell(text);
-          }) {}
+          [this](const std::string& text) { report_.hint(text); }) {}
 
 // Nothing of the operator's is touched before the start has succeeded: the
 // checks come first, then the line and the terminal, and only then are the

@@ -228,9 +228,8 @@ constexpr OptionEntry option_table[] = {
      .command_line_only = true,
      .flag = &Options::list_ports},
     {.name = "history",
-     .help = "print the job history (a line for each board job: when it started, the board and its "
-             "digest, the device, the frames sent of its total, how long it took and how it ended), kept "
-             "in $XDG_STATE_HOME/plotter/history (else ~/.local/state/plotter/history), and exit",
+     .help = "print the job history, a line a board job: when, the board, the device, the frames, the "
+             "time it took, how it ended (kept in $XDG_STATE_HOME/plotter/history), and exit",
      .command_line_only = true,
      .flag = &Options::history},
     {.name = "config",

@@ -271,8 +271,19 @@ TEST_F(HeldDevice, KeysTypedDuringTheBoardJobAreDropped) {
                                 "small.pdf", "--keys", to_test, "--trace", "trace.txt", "--svg", "plot.svg"});
     ASSERT_TRUE(pane.tmux().wait_text("plotting")) << pane.tmux().capture();
     pane.tmux().keys({"Enter", "Down", "x"});
-    // Back at the menu, the row leads with it.
-    ASSERT_TRUE(pane.tmux().wait_text("keys typed during the board job were dropped | simulated  frames"))
+    // The row leads with it, during the job and back at the menu, where the
+    // frames show without the job's total.
+    const std::string told = "keys typed during the board job were dropped | simulated  frames ";
+    ASSERT_TRUE(e2e::wait_for(
+        [&] {
+            const std::string pane_text = pane.tmux().capture();
+            const std::size_t at = pane_text.find(told);
+            if (at == std::string::npos) return false;
+            const std::string count =
+                pane_text.substr(at + told.size(), pane_text.find(' ', at + told.size()) - at - told.size());
+            return count.find('/') == std::string::npos;
+        },
+        30'000))
         << pane.tmux().capture();
     pane.tmux().keys({"Down", "Enter"});
     EXPECT_EQ(pane.exit_code(), 0) << pane.tmux().capture();

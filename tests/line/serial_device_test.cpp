@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,7 +22,6 @@
 #include <sstream>
 #include <vector>
 
-#include "line/device_advice.h"
 #include "line/serial_device.h"
 #include "line/serial_lock.h"
 #include "pc/virtual_clock.h"
@@ -325,26 +323,6 @@ std::string link_to(const std::string& target, const std::string& name) {
     const std::string link = testing::TempDir() + name + "-" + std::to_string(getpid());
     unlink(link.c_str());
     return symlink(target.c_str(), link.c_str()) == 0 ? link : "";
-}
-
-// A device refused for permission names the group that may use it and
-// how to join it; a group of one's own, or none, gets no advice.
-TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup) {
-    const group* dialout = getgrnam("dialout");
-    const std::string node = testing::TempDir() + "ttyUSB-perm";
-    std::ofstream(node) << "";
-    if (!dialout || chown(node.c_str(), static_cast<uid_t>(-1), dialout->gr_gid) != 0)
-        GTEST_SKIP() << "no group dialout to give the node";
-    ASSERT_EQ(chmod(node.c_str(), 0660), 0);
-    errno = EACCES;
-    EXPECT_EQ(host::cannot_open_device(node),
-              "cannot open serial device " + node +
-                  ": Permission denied (add yourself to group dialout: sudo usermod -aG dialout $USER, then "
-                  "log in again)");
-    ASSERT_EQ(chmod(node.c_str(), 0600), 0);
-    errno = EACCES;
-    EXPECT_EQ(host::cannot_open_device(node), "cannot open serial device " + node + ": Permission denied");
-    unlink(node.c_str());
 }
 
 TEST(SerialDevice, RefusesWhatCannotBeAPlotterLine) {

@@ -6,6 +6,7 @@
 
 #include "job_hook.h"
 #include "outputs/trace_file.h"
+#include "process/timing.h"
 #include "session/job_progress.h"
 #include "session/link_fan_out.h"
 #include "session/link_status.h"
@@ -227,6 +228,28 @@ Drawn drawn(host::Report& report, const std::string& notice, const Moment& momen
 }
 
 void PrintTo(const Drawn& d, std::ostream* out) { *out << "{\"" << d.status << "\", \"" << d.alert << "\"}"; }
+
+// A hint (what a key does) leads the row while a command runs, where a
+// message follows the counts, for a few seconds from its first showing;
+// at the end it is not said again.
+TEST(ReportRow, AHintLeadsTheRowForAWhileDuringACommand) {
+    std::ostringstream errors;
+    host::Report report(false, errors, [] { return 0u; }, {});
+    const Moment running{false, true, StatusRoom::row};
+    report.hint("Space pauses; Esc while paused ends the command");
+    std::uint64_t now_us = 1'000'000;
+    EXPECT_EQ(report.status_row("simulated  frames 9", "", now_us, false, running).status,
+              "Space pauses; Esc while paused ends the command | simulated  frames 9");
+    now_us += host::hint_lead_us - 1;
+    EXPECT_EQ(report.status_row("simulated  frames 10", "", now_us, true, running).status,
+              "Space pauses; Esc while paused ends the command | simulated  frames 10");
+    now_us += 1;
+    const host::Report::Shown later = report.status_row("simulated  frames 11", "", now_us, true, running);
+    EXPECT_EQ(later.status, "simulated  frames 11");
+    EXPECT_EQ(later.alert, "Space pauses; Esc while paused ends the command");
+    report.told_again();
+    EXPECT_EQ(errors.str(), "");
+}
 
 // A message too long for the row keeps its reason there and gives up the
 // host file in parentheses; the end says it whole.

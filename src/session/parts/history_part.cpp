@@ -36,6 +36,11 @@ void HistoryPart::look() {
         if (digest_file(board_, digest, error)) entry_.digest = digest_text(digest);
         started_us_ = time_.now_us();
     }
+    // The dry run's total, taken while the job runs: it may be gone once
+    // the job has ended.
+    if (open_ && c.job_running && !entry_.total && dry_run_ && !dry_run_->in_child() &&
+        dry_run_->poll() == DryRunState::done)
+        entry_.total = dry_run_->estimate().frames;
     if (open_ && !c.job_running) write(ended_.empty() ? "finished" : ended_);
 }
 
@@ -62,7 +67,6 @@ void HistoryPart::write(const std::string& ended) {
     if (dry_run_ && dry_run_->in_child()) return;
     const LinkCounts& c = run_.status.counts();
     entry_.frames = ended_.empty() ? job_frames() : cut_frames_;
-    if (dry_run_ && dry_run_->poll() == DryRunState::done) entry_.total = dry_run_->estimate().frames;
     if (ended == "finished" && !entry_.total) entry_.total = entry_.frames;
     entry_.took_ms = (time_.now_us() - started_us_) / 1000;
     entry_.ended = ended;
