@@ -10,6 +10,16 @@
 
 namespace host {
 
+namespace {
+
+// A frame written whole may still have been in the machine, not on the
+// wire, when the device went with it.
+bool left_whole(const RunLine& line) {
+    return !line.device || line.device->presence() != Presence::gone || line.device->departure().all_left();
+}
+
+}  // namespace
+
 // The name goes with the frame's first byte; a frame that never began
 // leaves it to no other.
 void HostFrames::motion(const char* name, const wire::Frame& frame) {
@@ -48,7 +58,7 @@ void HostFrames::stop() {
         in_flight_.next_is_hosts("stop frame");
         const bool sent = send_host_frame(*line_.line, *line_.clock, &feed_, stop_frame());
         in_flight_.next_is_hosts({});
-        if (sent) return;
+        if (sent && left_whole(line_)) return;
     }
     stop_owed_ = true;
     report_.trace("host: the stop frame goes once the serial device is back");
@@ -81,8 +91,10 @@ void HostFrames::send_owed() {
                       hex_bytes(std::vector<std::uint8_t>(frame.begin(), frame.end())));
         sent = send_host_bytes(*line_.line, *line_.clock, nullptr, frame);
     }
-    // A device that goes again in the middle of it is owed it still.
-    stop_owed_ = !sent;
+    // A device that goes again in the middle of it, or before all of it
+    // had left, is owed it still.
+    stop_owed_ = !sent || !left_whole(line_);
+    if (stop_owed_) report_.trace("host: the stop frame goes once the serial device is back");
 }
 
 }  // namespace host

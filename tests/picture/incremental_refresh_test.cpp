@@ -126,6 +126,20 @@ TEST(IncrementalRefresh, DrawsWholeOnlyForANewScaleOrLayout) {
     EXPECT_EQ(checked.refresh().layouts(), laid + 2);
 }
 
+// A plan laid again in the same box takes the place of the one before,
+// dot for dot, without a new layout.
+TEST(IncrementalRefresh, APlanLaidAgainLeavesNoDotOfTheOneBefore) {
+    host::PlotModel model;
+    Checked checked(CellFont::braille, {0, 26, 160, 24});
+    model.job(1, true);
+    model.set_planned({{{0, 0}, {0, 1000}, true}, {{0, 1000}, {1000, 1000}, true}}, model.job_origin());
+    checked.update(model);
+    const std::uint64_t laid = checked.refresh().layouts();
+    model.set_planned({{{0, 0}, {1000, 0}, true}, {{1000, 0}, {1000, 1000}, true}}, model.job_origin());
+    checked.update(model);
+    EXPECT_EQ(checked.refresh().layouts(), laid);
+}
+
 // A job too large for the room the strokes done may take keeps its
 // beginning; the strokes past it still reach the picture as they come.
 TEST(IncrementalRefresh, StrokesPastTheModelsRoomStillReachThePicture) {

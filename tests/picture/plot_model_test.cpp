@@ -100,4 +100,18 @@ TEST(PlotModel, AJobStartsAFreshPictureWithItsPlanLaidFromWhereThePenStands) {
     EXPECT_TRUE(model.view().segments.empty());
 }
 
+// A motion sent before the job whose answer comes after its start moves the
+// pen but is not drawn into the job's picture; the job's own are.
+TEST(PlotModel, AnAnswerThatComesAfterTheJobStartedDrawsNothingIntoIt) {
+    host::PlotModel model;
+    send(model, motion('4', 30));
+    model.job(2, true);
+    model.byte_received(3, ack);
+    EXPECT_TRUE(model.view().segments.empty());
+    EXPECT_EQ(model.view().pen, (sim::Point{30, 0}));
+    send(model, motion('1', 20), 4);
+    model.byte_received(5, ack);
+    EXPECT_EQ(model.view().segments, (std::vector<ViewSegment>{{{30, 0}, {30, 20}, Ink::travel}}));
+}
+
 }  // namespace

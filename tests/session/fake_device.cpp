@@ -42,9 +42,16 @@ std::uint64_t FakeDevice::next_event_us() {
 
 void FakeDevice::tx(std::uint8_t byte) {
     if (presence_ == host::Presence::gone) return;
-    const bool goes_now = frames_taken_ + 1 == away_frame_ && under_way_.size() + 1 == away_byte_;
-    if (goes_now && away_byte_ < wire::frame_size) {
+    const Away* away = aways_.empty() ? nullptr : &aways_.front();
+    const bool goes_now =
+        away && (away->frame == 0 ? ++written_since_back_ == away->byte
+                                  : frames_taken_ + 1 == away->frame && under_way_.size() + 1 == away->byte);
+    if (goes_now && away->byte < wire::frame_size) {
         go_away({1, true});  // this byte never reached the plotter
+        return;
+    }
+    if (goes_now && !away->drained) {
+        go_away({0, false});  // taken by the machine, never sent
         return;
     }
     under_way_.push_back(byte);
@@ -59,7 +66,8 @@ void FakeDevice::take_frame() {
         ++frames_taken_;
         record_.taken.push_back({us, pc::ticks_at(us), word});
         under_way_.clear();
-        const bool answer_lost = frames_taken_ == away_frame_ && away_byte_ == wire::frame_size;
+        const bool answer_lost = !aways_.empty() && frames_taken_ == aways_.front().frame &&
+                                 aways_.front().byte == wire::frame_size;
         if (wire::is_motion(frames::fields(word).command) && !answer_lost) {
             const std::uint64_t ready =
                 answer_delay_ticks == 0 ? us : pc::tick_start_us(pc::full_ticks_at(us) + answer_delay_ticks);
@@ -71,14 +79,15 @@ void FakeDevice::take_frame() {
     // given up, as the controller does.
     std::size_t next = 1;
     while (next + 1 < under_way_.size() && !(under_way_[next] == 'A' && under_way_[next + 1] == 'Z')) ++next;
-    if (next + 1 >= under_way_.size()) next = under_way_.size();
+    // A last byte that may begin the next header is kept for it.
+    if (next + 1 >= under_way_.size()) next = under_way_.size() - (under_way_.back() == 'A' ? 1 : 0);
     record_.taken.push_back({us, pc::ticks_at(us), frames::text(std::span(under_way_).first(next))});
     under_way_.erase(under_way_.begin(), under_way_.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
 void FakeDevice::go_away(const host::Departure& departure) {
     presence_ = host::Presence::gone;
-    away_frame_ = 0;  // once
+    if (!aways_.empty()) aways_.pop_front();  // once
     departure_ = departure;
     gone_at_us_ = wall_.now();
     answers_.clear();
@@ -92,6 +101,7 @@ bool FakeDevice::reopen(std::string& error) {
         return false;
     }
     presence_ = host::Presence::back;
+    written_since_back_ = 0;
     ++record_.reopens;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "line/device_line.h"
 #include "pc/clock.h"
 #include "pc/virtual_clock.h"
+#include "wire/frame.h"
 
 namespace test {
 
@@ -52,11 +53,18 @@ public:
     // The device goes away as byte `byte` (1 to 15) of the `frame`-th frame
     // the plotter takes (counted from 1, the host's too) is written: a
     // byte before the 15th never reaches it; the 15th does, and the answer
-    // to the frame goes away with the device.
-    void go_away_at(std::uint64_t frame, std::size_t byte) {
-        away_frame_ = frame;
-        away_byte_ = byte;
+    // to the frame goes away with the device. Called again, the device goes
+    // again at the next point once it is back.
+    void go_away_at(std::uint64_t frame, std::size_t byte) { aways_.push_back({frame, byte, true}); }
+    // The same at the 15th byte, which the machine took but had not sent
+    // when the device went: the plotter never has it.
+    void go_away_at_last_byte_unsent(std::uint64_t frame) {
+        aways_.push_back({frame, wire::frame_size, false});
     }
+    // Once back, the device goes again as the `byte`-th byte written since
+    // is: before the 15th it never reaches the plotter, nor does a 15th
+    // that had not left (`drained` false).
+    void go_again_at(std::size_t byte, bool drained = true) { aways_.push_back({0, byte, drained}); }
     // The device goes away now, between frames (at the menu, in a pause),
     // as a pulled adapter does whatever the program is doing.
     void go_away_now() { go_away({0, true}); }
@@ -97,8 +105,13 @@ private:
     pc::Clock& clock_;
     pc::VirtualClock& wall_;
     PlotterRecord& record_;
-    std::uint64_t away_frame_ = 0;
-    std::size_t away_byte_ = 0;
+    struct Away {
+        std::uint64_t frame;  // 0: counted from the device's return
+        std::size_t byte;
+        bool drained;  // the bytes written had left the machine
+    };
+    std::deque<Away> aways_;  // the next first
+    std::size_t written_since_back_ = 0;
     host::Presence presence_ = host::Presence::present;
     host::Departure departure_;
     std::uint64_t gone_at_us_ = 0;  // on the wall

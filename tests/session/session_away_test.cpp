@@ -176,13 +176,16 @@ TEST(SessionAway, AtTheMenuTheDeviceIsWatchedAndTakenUpAgain) {
 
 // Esc while the device is away ends the command; the stop frame it owes
 // goes out once the device is back, at the menu, which no longer shows it
-// gone. The trace shows the frame cut off as far as it left.
+// gone, and is owed still if the device goes again in the middle of it.
+// The trace shows the frame cut off as far as it left.
 TEST(SessionAway, EscWhileTheDeviceIsAwayOwesTheStopFrameUntilItIsBack) {
     const struct {
         std::size_t byte;  // of the jog's frame, at which the device goes
         Words taken;
         const char* held;
         const char* given_up;
+        std::size_t stop_byte = 0;  // of the owed stop frame, at which it goes again
+        bool stop_drained = true;   // its bytes written then had left
     } cases[] = {
         {1,
          {"start", "stop", "stop"},
@@ -192,18 +195,32 @@ TEST(SessionAway, EscWhileTheDeviceIsAwayOwesTheStopFrameUntilItIsBack) {
          {"start", "bad 41 5A 31 28 50 00", "stop", "stop"},
          "held: frame 2 (rails_forward 40) was cut off after 6 of 15 bytes",
          " > 41 5A 31 28 50 00  # incomplete frame, 6 of 15 bytes (1 more offered, never sent)\n"},
+        {7,
+         {"start", "bad 41 5A 31 28 50 00", "bad 41 5A 30 00", "stop", "stop"},
+         "held: frame 2 (rails_forward 40) was cut off after 6 of 15 bytes",
+         " > 41 5A 31 28 50 00  # incomplete frame, 6 of 15 bytes (1 more offered, never sent)\n",
+         5},
+        {7,
+         {"start", "bad 41 5A 31 28 50 00", "bad 41 5A 30 00 00 00 00 00 00 00 00 00 00 00", "stop", "stop"},
+         "held: frame 2 (rails_forward 40) was cut off after 6 of 15 bytes",
+         " > 41 5A 31 28 50 00  # incomplete frame, 6 of 15 bytes (1 more offered, never sent)\n",
+         15,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.byte);
         SessionRig rig;
         rig.keys(to_rails_forward);
-        rig.set_up_device = [&c](FakeDevice& device) { device.go_away_at(2, c.byte); };
+        rig.set_up_device = [&c](FakeDevice& device) {
+            device.go_away_at(2, c.byte);
+            if (c.stop_byte) device.go_again_at(c.stop_byte, c.stop_drained);
+        };
         bool ended = false;
         rig.terminal.step([&] { return rig.terminal.showing("line gone"); }, esc, [&] { ended = true; });
         rig.terminal.step([&] { return ended && rig.terminal.showing("DEVICE GONE"); }, {});
         rig.terminal.step([&] { return rig.plotter.whole() == 2 && rig.terminal.showing("  idle"); },
                           to_exit);
-        ASSERT_EQ(rig.run(), 0);
+        ASSERT_EQ(rig.run(), 0) << rig.trace();
         EXPECT_EQ(rig.plotter.frames(), c.taken);
         EXPECT_EQ(rig.terminal.positions.back(), "x->0 y->0");
         const Words notes = rig.host_notes();

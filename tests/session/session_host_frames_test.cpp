@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frames.h"
+#include "journal/journal_reader.h"
 #include "lines_of.h"
 #include "pc/clock.h"
 #include "plotter/link.h"
@@ -29,22 +30,33 @@ constexpr std::size_t pen_up_frame = 58, pen_down_frame = 59;
 // would let the next motion go before the plotter is done with the last.
 constexpr std::uint32_t motion_ticks = 2;
 
-void lose_a_host_frame(SessionRig& rig, std::size_t frame, std::size_t byte) {
+// `drained` false: the 15th byte is taken but has not left when the device goes.
+void lose_a_host_frame(SessionRig& rig, std::size_t frame, std::size_t byte, bool drained = true) {
     rig.keys(job_then_exit);
     rig.options.on_reconnect = host::OnReconnect::go_on;
-    rig.set_up_device = [frame, byte](FakeDevice& device) {
+    rig.set_up_device = [frame, byte, drained](FakeDevice& device) {
         device.answer_delay_ticks = motion_ticks;
-        device.go_away_at(frame, byte);
+        if (drained)
+            device.go_away_at(frame, byte);
+        else
+            device.go_away_at_last_byte_unsent(frame);
     };
     rig.terminal.step(frames_taken(rig, paused_after), space);
     rig.terminal.step([&rig] { return rig.terminal.showing("paused — Space continues"); }, space);
 }
 
-PlotterRecord plain_run() {
+// The records of the job's journal: the frames sent and answered, the marks.
+std::uint64_t journal_records(const SessionRig& rig) {
+    return host::read_journal(rig.options.journal).tally.records;
+}
+
+// `records`: the records of the plain run's journal, when asked for.
+PlotterRecord plain_run(std::uint64_t* records = nullptr) {
     SessionRig rig;
     rig.keys(job_then_exit);
     rig.set_up_device = [](FakeDevice& device) { device.answer_delay_ticks = motion_ticks; };
     EXPECT_EQ(rig.run(), 0);
+    if (records) *records = journal_records(rig);
     return rig.plotter;
 }
 
@@ -62,7 +74,8 @@ void expect_every_motion_answered_first(const Taken& taken) {
 }
 
 TEST(SessionHostFrames, APenUpFrameCutOffGoesAgainWholeAndTakesItsOwnAnswer) {
-    const PlotterRecord plain = plain_run();
+    std::uint64_t plain_records = 0;
+    const PlotterRecord plain = plain_run(&plain_records);
     SessionRig rig;
     lose_a_host_frame(rig, pen_up_frame, 7);
     ASSERT_EQ(rig.run(), 0);
@@ -70,6 +83,8 @@ TEST(SessionHostFrames, APenUpFrameCutOffGoesAgainWholeAndTakesItsOwnAnswer) {
               (plain.frames(0, paused_after) + Words{"bad 41 5A 36 0A 50 00", "up 10", "free"} +
                plain.frames(paused_after, plain.taken.size())));
     expect_every_motion_answered_first(rig.plotter.taken);
+    // The host's frame sent again is no frame of the job's: the journal records nothing of it.
+    EXPECT_EQ(journal_records(rig), plain_records);
     const Words notes = rig.host_notes();
     EXPECT_EQ(
         notes,
@@ -81,6 +96,20 @@ TEST(SessionHostFrames, APenUpFrameCutOffGoesAgainWholeAndTakesItsOwnAnswer) {
     // The program's clock stood still for the second the device was away.
     const PlotterRecord::Taken& lifted = rig.plotter.taken[paused_after + 1];
     EXPECT_LE(lifted.tick - rig.plotter.taken[paused_after - 1].tick, motion_ticks + 1) << lifted;
+}
+
+// Written whole but not gone when the device went, the pen-up frame goes
+// again whole as the host's own: the job's journal counts no frame of it.
+TEST(SessionHostFrames, AHostFrameWrittenWholeButNotGoneIsSentAgainAsTheHosts) {
+    std::uint64_t plain_records = 0;
+    const PlotterRecord plain = plain_run(&plain_records);
+    SessionRig rig;
+    lose_a_host_frame(rig, pen_up_frame, wire::frame_size, false);
+    ASSERT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.plotter.frames(), (plain.frames(0, paused_after) +
+                                     Words{"bad 41 5A 36 0A 50 00 00 00 00 00 00 00 00 01", "up 10", "free"} +
+                                     plain.frames(paused_after, plain.taken.size())));
+    EXPECT_EQ(journal_records(rig), plain_records);
 }
 
 TEST(SessionHostFrames, APenDownFrameCutOffGoesAgainWithTheSettleAfterIt) {
