@@ -4,7 +4,8 @@
 # pseudo-terminal line against the least time the line allows (at two step
 # rates), the pause the plotter gets after a free and the clock's pause
 # overshoot, system calls and wake-ups a frame on that line, terminal
-# output, board job throughput against board size, the job journal's cost
+# output, board job throughput against board size, the plot orders' travel
+# and time, the job journal's cost
 # and the resume's speed, start-up, virtual time, the memory of the
 # simulated drawing, of many jobs and of the dry run, CPU while waiting for
 # a reply, and what the picture of the plot costs. Every figure is a ratio,
@@ -75,6 +76,8 @@ run_all() {
   "${python[@]}" "$bench/board_passes.py" "$build" "$build/bench/boards" "$work"
   "${python[@]}" "$bench/resume.py" "$build" "$build/bench/boards" "$work"
   "${python[@]}" "$bench/journal_syncs.py" "$build" examples/demo.pdf "$work"
+  "${python[@]}" "$bench/plot_order.py" "$build" "$work" examples/demo.pdf examples/controller_board.pdf \
+    "$boards/board_1000.pdf" "$boards/board_10000.pdf"
   "$build/bench/board_job_bench" --benchmark_repetitions=5 --benchmark_out="$work/board_job.json" \
     --benchmark_out_format=json >"$work/board_job.txt" 2>&1
   "${python[@]}" "$bench/gbench_summary.py" "$work/board_job.json"

@@ -1,13 +1,13 @@
 #include "board/components.h"
 
+#include "board/kept_pads.h"
 #include "board/messages.h"
 #include "board/pass_files.h"
 #include "board/pdif_lines.h"
 #include "board/pdif_lists.h"
+#include "board/plot_items.h"
 #include "board/steps.h"
 #include "pc/cp866.h"
-#include "plotter/link.h"
-#include "plotter/moves.h"
 
 namespace board {
 
@@ -165,8 +165,9 @@ State rotation_line(ComponentRun& run) {
         pc::fprintf(run.log, "rotate [%s]\n", "0");
         rotation = 0;
     }
-    plot_component_pins(run.log);
-    return State::instance;
+    if (plot_component_pins(run.log)) return State::instance;
+    run.out_of_memory = true;
+    return State::done;
 }
 
 State step(ComponentRun& run, State state) {
@@ -214,7 +215,7 @@ void turned_pin(double x0, double y0, double x, double y, double& px, double& py
 
 }  // namespace
 
-void plot_component_pins(pc::File* log) {
+bool plot_component_pins(pc::File* log) {
     const std::size_t n = static_cast<std::size_t>(pin_count);
     const float x0 = pin_store[2 * n];
     const float y0 = pin_store[2 * n + 1];
@@ -225,17 +226,19 @@ void plot_component_pins(pc::File* log) {
     for (std::size_t i = 0; i < n; ++i)
         pc::fprintf(log, "->[%.f %.f]\n", pin_store[2 * i], pin_store[2 * i + 1]);
     pc::fputs("\n", log);
-    if (rotation > 3) return;
+    if (rotation > 3) return true;
     for (std::size_t i = 0; i < n; ++i) {
-        plotter::carriage_up(travel_lift, plotter::speed);
         double px = 0, py = 0;
         turned_pin(x0, y0, pin_store[2 * i], pin_store[2 * i + 1], px, py);
         const std::int16_t x = step_value(px);
         const std::int16_t y = step_value(py);
-        plotter::move_to(x, y, 0);
-        plotter::draw_pad(pad_half);
+        if (!kept_pads)
+            plot_pad(x, y);
+        else if (!keep_pad(x, y))
+            return false;
         pc::fprintf(log, "X>%i Y>%i \n", x, y);
     }
+    return true;
 }
 
 void read_components(const char* path, BoardWatch* watch) {

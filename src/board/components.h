@@ -14,8 +14,10 @@ struct BoardWatch;
 void read_components(const char* path, BoardWatch* watch = nullptr);
 
 // Logs the pins of the current instance and, for rotation codes 0 to 3,
-// travels to each pin and draws its pad. Reads pin_count pins from the
-// start of pin_store and the placement point behind them.
-void plot_component_pins(pc::File* log);
+// travels to each pin and draws its pad, or keeps the pad while the kept
+// pads' store is obtained. Reads pin_count pins from the start of
+// pin_store and the placement point behind them. False when a pad could
+// not be kept for want of memory.
+bool plot_component_pins(pc::File* log);
 
 }  // namespace board

@@ -1,51 +1,21 @@
 #include "board/plot_job.h"
 
 #include "board/components.h"
+#include "board/kept_pads.h"
 #include "board/messages.h"
 #include "board/nets.h"
+#include "board/ordered_plot.h"
 #include "board/pass_files.h"
 #include "board/pdif_lists.h"
-#include "board/steps.h"
+#include "board/plot_items.h"
+#include "board/plot_order.h"
+#include "board/wire_records.h"
 #include "pc/diagnostics.h"
 #include "pc/machine.h"
-#include "plotter/link.h"
-#include "plotter/moves.h"
 
 namespace board {
 
 namespace {
-
-// Raises the pen, travels to the point, sets the carriage free.
-void start_at(const float* point) {
-    plotter::carriage_up(travel_lift, plotter::speed);
-    plotter::move_to(step_value(point[0]), step_value(point[1]), 0);
-    plotter::carriage_free();
-}
-
-// Draws the straight line to the point, then raises and frees the pen.
-void draw_to(const float* point) {
-    plotter::move_to(step_value(point[0]), step_value(point[1]), 1);
-    plotter::carriage_up(travel_lift, plotter::speed);
-    plotter::carriage_free();
-}
-
-// Draws the records of wire_store as polylines. A record with an odd number
-// of values is drawn by its whole points; its last value, half a point, is
-// stepped over, so the next record is read from its own start.
-void plot_wires() {
-    const std::size_t stored = wire_next;
-    wire_next = 0;
-    // The reading never passes the end of what the net pass stored.
-    for (std::uint32_t record = 0; record < wire_count && wire_next < stored; ++record) {
-        const WireRecord wire = wire_record(wire_next);
-        const std::size_t values = record_values(wire);
-        if (wire_next + 1 + values > stored) break;
-        const std::size_t points = values / 2;
-        if (points > 0) start_at(wire.values);
-        for (std::size_t point = 1; point < points; ++point) draw_to(wire.values + 2 * point);
-        wire_next += 1 + values;
-    }
-}
 
 // The board file changed under the job: what has been plotted is of the
 // board first read, what would follow might be of another. The job plots
@@ -64,6 +34,7 @@ struct JobStores {
     ~JobStores() {
         release_pin_store();
         release_wire_store();
+        release_kept_pads();
     }
 };
 
@@ -74,6 +45,11 @@ void run_job() {
         say(no_memory_for_pins);
         return;
     }
+    // In an order of its own the job plots once the board is read whole:
+    // the component pass keeps the pads for it (or, with no room for them,
+    // draws them as it reads, and only the wires are ordered).
+    const PlotOrder order = plot_order();
+    if (order != PlotOrder::file) static_cast<void>(obtain_kept_pads());
     read_components(board_file, &watch);
     release_pin_store();
     if (stopped_for_change(watch)) return;
@@ -82,8 +58,11 @@ void run_job() {
         return;
     }
     read_nets(board_file, &watch);
-    if (!stopped_for_change(watch)) plot_wires();
-    release_wire_store();
+    if (stopped_for_change(watch)) return;
+    if (order == PlotOrder::file)
+        for_each_record(plot_record);
+    else
+        plot_in_order(order);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ std::string encode_head(const JournalHead& h) {
     put_le(out, static_cast<std::uint16_t>(h.start_x), 2);
     put_le(out, static_cast<std::uint16_t>(h.start_y), 2);
     put_text(out, h.boot);
+    put_text(out, h.order);
     return out;
 }
 
@@ -128,6 +129,7 @@ bool decode_head(std::string_view bytes, JournalHead& h) {
     h.start_x = static_cast<std::int16_t>(r.le(2));
     h.start_y = static_cast<std::int16_t>(r.le(2));
     h.boot = r.text();
+    h.order = r.text();
     return r.ok() && r.at_end();
 }
 

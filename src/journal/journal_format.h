@@ -55,6 +55,9 @@ struct JournalHead {
     std::int16_t start_x = 0;
     std::int16_t start_y = 0;
     std::string boot;  // the boot id of the machine that began the journal
+    // The board job's plot order by its name: the same board plots other
+    // frames in another order.
+    std::string order = "file";
     // New fields go after these, with a new version.
     bool operator==(const JournalHead&) const = default;
 };

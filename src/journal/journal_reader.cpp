@@ -156,7 +156,7 @@ std::uint64_t frames_done(const JournalTally& t, bool same_boot) {
 }
 
 std::string resume_refusal(const JournalFile& j, const std::string& path, const std::string& device,
-                           const std::string& board_path) {
+                           const std::string& board_path, const std::string& order) {
     switch (j.found) {
         case JournalFile::Found::none:
             return "nothing to resume: there is no journal " + path;
@@ -168,6 +168,9 @@ std::string resume_refusal(const JournalFile& j, const std::string& path, const 
     if (j.tally.finished) return "nothing to resume: the job of journal " + path + " has finished";
     if (!same_device(j.head.device, device))
         return "journal " + path + " is of a job on " + j.head.device + ", not on " + device;
+    if (j.head.order != order)
+        return "journal " + path + " is of a job plotted in the order '" + j.head.order + "', not in '" +
+               order + "' (see --order)";
     BoardDigest now{};
     if (std::string error; !digest_file(board_path, now, error))
         return "cannot read the board file " + board_path + " to resume journal " + path + ": " + error;

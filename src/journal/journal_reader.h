@@ -58,10 +58,11 @@ JournalFile read_journal(const std::string& path);
 JournalFile read_journal_bytes(std::string_view bytes, const std::string& path);
 
 // Why the journal at `path` cannot resume its job on the line `device`
-// with the board file at `board_path` as it is now; empty when it can.
-// A finished job, or none, has nothing to resume.
+// with the board file at `board_path` as it is now, plotted in the order
+// named `order`; empty when it can. A finished job, or none, has nothing
+// to resume.
 std::string resume_refusal(const JournalFile& journal, const std::string& path, const std::string& device,
-                           const std::string& board_path);
+                           const std::string& board_path, const std::string& order = "file");
 
 // "frame 57 of 364" (or "frame 57" while the total is not known): the last
 // frame of the job that left whole.

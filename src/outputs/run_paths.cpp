@@ -6,6 +6,7 @@
 #include "board/components.h"
 #include "board/nets.h"
 #include "board/plot_job.h"
+#include "board/plot_order.h"
 #include "files/output_identity.h"
 
 namespace host {
@@ -16,6 +17,10 @@ std::string current_folder_refusal() {
     if (!ec) return {};
     return "cannot find the current folder (" + ec.message() +
            "): the log files are written there; start in a folder that exists";
+}
+
+void set_up_environment(std::map<std::string, std::string>& environment, const Options& options) {
+    environment[board::order_variable] = options.order;
 }
 
 void set_up_drives(pc::DosDrives& drives, const Options& options) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "pc/clock.h"
@@ -39,6 +41,9 @@ struct Machine {
     // While a resume brings a job forward, the files the program writes.
     FilesAside aside;
     Heap heap;
+    // The environment the program runs in (pc::getenv): how the host hands
+    // it the operator's choices that the program itself reads.
+    std::map<std::string, std::string> environment;
     Keyboard* keyboard = nullptr;
     Clock* clock = nullptr;
     LinkObserver* observer = nullptr;

@@ -2,6 +2,7 @@
 // and the square outline of a pad.
 #include "plotter/moves.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "plotter/link.h"
@@ -37,12 +38,14 @@ std::int16_t step_of(int quotient) {
 // Step sizes from the ratio of the distances, which are both non-zero here:
 // the axis with the shorter distance steps by 1, the other by the truncated
 // quotient of the two distances.
-StepSizes step_sizes(std::int16_t x, std::int16_t y) {
-    const int dx = distance(x, pos_x);
-    const int dy = distance(y, pos_y);
+StepSizes step_sizes(int dx, int dy) {
     const std::int16_t r = step_of(dy / dx);
     if (r >= 1) return {r, 1};
     return {1, step_of(dx / dy)};
+}
+
+StepSizes step_sizes(std::int16_t x, std::int16_t y) {
+    return step_sizes(distance(x, pos_x), distance(y, pos_y));
 }
 
 // Moves one axis by `step` towards `target` when that step stays within the
@@ -88,7 +91,66 @@ void finish_axes(std::int16_t x, std::int16_t y) {
     if (x > pos_x) run_axis(distance(x, pos_x), carriage_right);
 }
 
+// The staircase of a drawing move, counted rather than sent: each axis
+// takes a step in every cycle while its step fits its distance left, so it
+// steps in the first (distance / step) cycles; the cycles of both axes come
+// first, then those of the axis that still fits, then the finishing runs.
+struct Staircase {
+    StepSizes steps{0, 0};
+    int both = 0;   // cycles of a Y step and an X step
+    int alone = 0;  // cycles of one axis after them
+    bool alone_is_y = false;
+    int finish_y = 0;  // steps of the finishing runs
+    int finish_x = 0;
+};
+
+Staircase staircase(int dx, int dy) {
+    Staircase s;
+    if (dx != 0 && dy != 0) {
+        s.steps = step_sizes(dx, dy);
+        const int y_cycles = std::abs(dy) / s.steps.y;
+        const int x_cycles = std::abs(dx) / s.steps.x;
+        s.both = std::min(y_cycles, x_cycles);
+        s.alone = std::max(y_cycles, x_cycles) - s.both;
+        s.alone_is_y = y_cycles > x_cycles;
+        s.finish_y = std::abs(dy) - y_cycles * s.steps.y;
+        s.finish_x = std::abs(dx) - x_cycles * s.steps.x;
+    } else {
+        s.finish_y = std::abs(dy);
+        s.finish_x = std::abs(dx);
+    }
+    return s;
+}
+
+// run_axis walked backwards: the short frame first, then the full ones.
+void run_axis_back(int steps, AxisCommand command) {
+    if (steps == 0) return;
+    command(static_cast<std::int16_t>((steps - 1) % largest_step + 1), speed);
+    for (steps = (steps - 1) / largest_step; steps > 0; --steps) command(largest_step, speed);
+}
+
 }  // namespace
+
+void draw_back_to(std::int16_t x, std::int16_t y) {
+    const int dx = distance(pos_x, x);  // of the move from (x, y) to here
+    const int dy = distance(pos_y, y);
+    const Staircase s = staircase(dx, dy);
+    // Every command goes the other way from the forward move's.
+    const AxisCommand y_back = dy > 0 ? rails_back : rails_forward;
+    const AxisCommand x_back = dx > 0 ? carriage_left : carriage_right;
+    run_axis_back(s.finish_x, x_back);
+    run_axis_back(s.finish_y, y_back);
+    for (int i = 0; i < s.alone; ++i) {
+        if (s.alone_is_y)
+            y_back(s.steps.y, speed);
+        else
+            x_back(s.steps.x, speed);
+    }
+    for (int i = 0; i < s.both; ++i) {
+        x_back(s.steps.x, speed);
+        y_back(s.steps.y, speed);
+    }
+}
 
 void move_to(std::int16_t x, std::int16_t y, std::uint8_t draw) {
     if (pos_x != x && pos_y != y && draw == draw_line) step_along_line(x, y);

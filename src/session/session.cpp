@@ -310,6 +310,7 @@ void Session::set_up_machine() {
     observers_.attach(LinkPipeline::Stage::pen, &pen_);
     observers_.attach(LinkPipeline::Stage::in_flight, &in_flight_);
     set_up_drives(machine_.drives, options_);
+    set_up_environment(machine_.environment, options_);
     if (line_.sim) {
         sim_jobs_.emplace(*line_.sim);
         observers_.attach(LinkPipeline::Stage::sim_jobs, &*sim_jobs_);

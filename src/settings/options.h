@@ -57,6 +57,9 @@ struct Options {
     bool fast = false;
     std::vector<DriveMapping> drives;
     std::string board;
+    // The board job's plot order by its name (file, short or nearest), as
+    // the program reads it from its environment.
+    std::string order = "file";
     OnReconnect on_reconnect = OnReconnect::wait;
     // The job journal: where it is (empty: the device's own in the state
     // folder), whether there is one, and whether to resume its job without

@@ -44,6 +44,8 @@ enum class Kill { in_a_reply_wait, in_the_settle_after_free, right_after_a_frame
 struct KillCase {
     const char* name;
     Kill kill;
+    const char* order = "file";
+    bool with_a_wire = false;
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -51,14 +53,20 @@ void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
 class KilledJob : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
-    const Uninterrupted& whole = uninterrupted();
+    const std::string order = GetParam().order;
+    const Uninterrupted& whole = uninterrupted(order, GetParam().with_a_wire);
+    // Another order draws the same in another sequence (its wire from the far end).
+    if (order != "file") {
+        EXPECT_NE(whole.drawn, uninterrupted("file", GetParam().with_a_wire).drawn);
+    }
     e2e::TempDir dir;
-    write_board(dir);
+    write_board(dir, GetParam().with_a_wire);
     const std::string journal = dir.file("job.journal");
     PtyPlotter plotter;
     {
         e2e::Background first(
-            plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
+            plotter_args(dir, plotter.path,
+                         {"--journal", journal, "--order", order, "--keys", to_job + "," + to_exit}),
             dir.file("out1.txt"), dir.file("err1.txt"));
         for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
         switch (GetParam().kill) {
@@ -96,12 +104,12 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
         EXPECT_TRUE(GetParam().kill == Kill::inside_a_frame ||
                     GetParam().kill == Kill::right_after_a_frame_went_out)
             << "a frame in doubt where none can be";
-        return expect_in_doubt_then_from_the_origin(dir, plotter, journal);
+        return expect_in_doubt_then_from_the_origin(dir, plotter, journal, order, GetParam().with_a_wire);
     }
 
     e2e::Background second(plotter_args(dir, plotter.path,
-                                        {"--journal", journal, "--resume", "--keys", to_exit, "--screen",
-                                         "screen.txt", "--trace", "trace.txt"}),
+                                        {"--journal", journal, "--order", order, "--resume", "--keys",
+                                         to_exit, "--screen", "screen.txt", "--trace", "trace.txt"}),
                            dir.file("out2.txt"), dir.file("err2.txt"));
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
@@ -127,12 +135,14 @@ TEST_P(KilledJob, ResumesToTheDrawingOfAnUninterruptedJob) {
     EXPECT_EQ(third.err, "plotter: nothing to resume: the job of journal " + journal + " has finished\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Resume, KilledJob,
-                         ::testing::Values(KillCase{"InAReplyWait", Kill::in_a_reply_wait},
-                                           KillCase{"InTheSettleAfterFree", Kill::in_the_settle_after_free},
-                                           KillCase{"RightAfterAFrameWentOut",
-                                                    Kill::right_after_a_frame_went_out},
-                                           KillCase{"InsideAFrame", Kill::inside_a_frame}));
+INSTANTIATE_TEST_SUITE_P(
+    Resume, KilledJob,
+    ::testing::Values(KillCase{"InAReplyWait", Kill::in_a_reply_wait},
+                      KillCase{"InTheSettleAfterFree", Kill::in_the_settle_after_free},
+                      KillCase{"RightAfterAFrameWentOut", Kill::right_after_a_frame_went_out},
+                      KillCase{"InsideAFrame", Kill::inside_a_frame},
+                      KillCase{"ShortOrderInAReplyWait", Kill::in_a_reply_wait, "short", true},
+                      KillCase{"ShortOrderInsideAFrame", Kill::inside_a_frame, "short", true}));
 
 // A journal that cannot resume its job here: one line that says what and
 // why, exit status 2, nothing sent, the journal as it was.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include "e2e_support.h"
@@ -147,7 +148,11 @@ struct Uninterrupted {
     std::string screen, components_log, nets_log;
 };
 
-inline void write_board(const e2e::TempDir& dir) { dir.write("board.pdf", e2e::four_pads); }
+// The four pads, or the four pads and a wire, which the short plot order
+// draws from its far end.
+inline void write_board(const e2e::TempDir& dir, bool with_a_wire = false) {
+    dir.write("board.pdf", with_a_wire ? e2e::four_pads_and_a_wire : std::string(e2e::four_pads));
+}
 
 // The plotter, headless, in `dir`: its logs and its screen file go there.
 inline std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std::string& device,
@@ -162,15 +167,19 @@ inline std::vector<std::string> plotter_args(const e2e::TempDir& dir, const std:
     return {"/bin/sh", "-c", command};
 }
 
-inline const Uninterrupted& uninterrupted() {
-    static const Uninterrupted whole = [] {
+// The job uninterrupted, in the plot order named (file, short).
+inline const Uninterrupted& uninterrupted(const std::string& order = "file", bool with_a_wire = false) {
+    static std::map<std::pair<std::string, bool>, Uninterrupted> runs;
+    const std::pair<std::string, bool> key{order, with_a_wire};
+    if (const auto done = runs.find(key); done != runs.end()) return done->second;
+    return runs[key] = [&] {
         e2e::TempDir dir;
-        write_board(dir);
+        write_board(dir, with_a_wire);
         PtyPlotter plotter;
-        e2e::Background run(
-            plotter_args(dir, plotter.path,
-                         {"--no-journal", "--keys", to_job + "," + to_exit, "--screen", "screen.txt"}),
-            dir.file("out.txt"), dir.file("err.txt"));
+        e2e::Background run(plotter_args(dir, plotter.path,
+                                         {"--no-journal", "--order", order, "--keys", to_job + "," + to_exit,
+                                          "--screen", "screen.txt"}),
+                            dir.file("out.txt"), dir.file("err.txt"));
         plotter.serve_to_the_end();
         EXPECT_EQ(run.wait(10'000), 0) << dir.read("err.txt");
         Uninterrupted u;
@@ -183,7 +192,6 @@ inline const Uninterrupted& uninterrupted() {
         EXPECT_FALSE(u.screen.empty() || u.components_log.empty() || u.nets_log.empty() || u.drawn.empty());
         return u;
     }();
-    return whole;
 }
 
 inline std::uint64_t journal_reached(const std::string& journal) {
@@ -234,12 +242,17 @@ inline void expect_same_segments(const std::vector<sim::Segment>& got,
 // A journal whose frame is in doubt: the plain resume is refused naming it,
 // with nothing sent and the journal as it was; the operator switches the
 // plotter off and on and brings the pen to the job's origin (40 steps right
-// of the program's), and the resume from there completes the board.
+// of the program's), and the resume from there completes the board (in the
+// job's plot order, on the board with or without its wire).
 inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlotter& plotter,
-                                                 const std::string& journal) {
+                                                 const std::string& journal,
+                                                 const std::string& order = "file",
+                                                 bool with_a_wire = false) {
     const std::string left = test::read_file(journal);
-    const e2e::Finished plain = e2e::run(
-        plotter_args(dir, plotter.path, {"--journal", journal, "--resume", "--keys", to_exit}), dir.path());
+    const e2e::Finished plain =
+        e2e::run(plotter_args(dir, plotter.path,
+                              {"--journal", journal, "--order", order, "--resume", "--keys", to_exit}),
+                 dir.path());
     EXPECT_EQ(plain.exit_code, 2);
     EXPECT_NE(plain.err.find(" is in doubt: the journal cannot tell whether the plotter ran it; if it did"),
               std::string::npos)
@@ -248,10 +261,10 @@ inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlo
     EXPECT_EQ(test::read_file(journal), left);
     std::vector<sim::Segment> sheet = plotter.pen.drawn();
     plotter.pen.controller = sim::Controller();
-    e2e::Background second(
-        plotter_args(dir, plotter.path,
-                     {"--journal", journal, "--resume", "--from-origin", "--keys", to_exit}),
-        dir.file("out-origin.txt"), dir.file("err-origin.txt"));
+    e2e::Background second(plotter_args(dir, plotter.path,
+                                        {"--journal", journal, "--order", order, "--resume", "--from-origin",
+                                         "--keys", to_exit}),
+                           dir.file("out-origin.txt"), dir.file("err-origin.txt"));
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err-origin.txt");
     for (sim::Segment s : plotter.pen.drawn()) {
@@ -259,7 +272,7 @@ inline void expect_in_doubt_then_from_the_origin(const e2e::TempDir& dir, PtyPlo
         s.to.x += 40;
         sheet.push_back(s);
     }
-    expect_same_segments(sheet, uninterrupted().drawn);
+    expect_same_segments(sheet, uninterrupted(order, with_a_wire).drawn);
 }
 
 }  // namespace resume_rig

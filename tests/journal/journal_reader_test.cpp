@@ -148,6 +148,15 @@ TEST(JournalReader, RefusesWithItsReason) {
               "journal " + p + " is of a job on /dev/ttyS1, not on /dev/ttyUSB0");
     // The same device by another name is no other device.
     EXPECT_EQ(host::resume_refusal(host::read_journal(p), p, "/dev/../dev/ttyS1", j.board), "");
+    // Another plot order plots other frames: its journal cannot bring the job back.
+    EXPECT_EQ(host::resume_refusal(host::read_journal(p), p, "/dev/ttyS1", j.board, "short"),
+              "journal " + p + " is of a job plotted in the order 'file', not in 'short' (see --order)");
+    j.head.order = "short";
+    j.write({JournalMark::sent});
+    EXPECT_EQ(host::read_journal(p).head.order, "short");
+    EXPECT_EQ(host::resume_refusal(host::read_journal(p), p, "/dev/ttyS1", j.board, "short"), "");
+    EXPECT_NE(j.refusal(), "");
+    j.dir.write("dev-ttyS1.journal", good);
 
     const struct {
         std::string bytes;

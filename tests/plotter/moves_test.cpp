@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "link_fixture.h"
@@ -204,6 +206,40 @@ TEST_F(MoveTest, DrawingBeyondOneCountFollowsAStaircaseToo) {
                                           << span.to.x << ", " << span.to.y << ")");
         expect_staircase(span, run_move(span.from, span.to, 1));
         EXPECT_EQ(pen(), span.to);
+    }
+}
+
+// A frame of the opposite direction with the same count.
+std::string opposite(const std::string& word) {
+    static const std::map<char, char> other = {{'F', 'B'}, {'B', 'F'}, {'L', 'R'}, {'R', 'L'}};
+    std::string turned = word;
+    turned[0] = other.at(word[0]);
+    return turned;
+}
+
+// Drawing back from the target to the start sends the drawing move's frames
+// in the opposite order and direction, whatever the span, so the pen goes
+// over the very same steps.
+TEST_F(MoveTest, DrawingBackWalksTheForwardStaircaseBackwards) {
+    std::vector<Span> spans = generated_spans();
+    spans.insert(spans.end(), {{{0, 0}, {3, 7}},
+                               {{5, 5}, {5, 9}},
+                               {{5, 5}, {-9, 5}},
+                               {{4, 4}, {4, 4}},
+                               {{32767, -32768}, {30000, 32767}},
+                               {{-32768, 2000}, {32767, -2001}},
+                               {{-32768, -1}, {32767, 0}}});
+    for (const Span& span : spans) {
+        SCOPED_TRACE(::testing::Message() << "from (" << span.from.x << ", " << span.from.y << ") to ("
+                                          << span.to.x << ", " << span.to.y << ")");
+        const Moves forward = run_move(span.from, span.to, 1);
+        m.line.clear_sent();
+        plotter::draw_back_to(as16(span.from.x), as16(span.from.y));
+        Moves expected;
+        for (auto word = forward.rbegin(); word != forward.rend(); ++word)
+            expected.push_back(opposite(*word));
+        EXPECT_EQ(sent_moves(m.line), expected);
+        EXPECT_EQ(pen(), span.from);
     }
 }
 

@@ -69,7 +69,8 @@ public:
     // as a pulled adapter does whatever the program is doing.
     void go_away_now() { go_away({0, true}); }
     // How long (on the wall) a reopen fails after the device went.
-    std::uint64_t away_for_us = 1'000'000;
+    static constexpr std::uint64_t default_away_us = 1'000'000;
+    std::uint64_t away_for_us = default_away_us;
     std::uint32_t answer_delay_ticks = 0;
     // No answer comes before the wall reaches `wall_us`: a motion that takes
     // the plotter that long, whatever the program's clock says meanwhile.

@@ -11,6 +11,7 @@
 
 #include "frames.h"
 #include "lines_of.h"
+#include "process/timing.h"
 #include "session_rig.h"
 
 namespace test {
@@ -159,12 +160,16 @@ TEST(SessionAway, AtTheMenuTheDeviceIsWatchedAndTakenUpAgain) {
     SessionRig rig;
     rig.keys(to_rails_forward);
     bool went = false;
+    std::uint64_t went_us = 0, shown_gone_us = 0, shown_back_us = 0;  // on the wall
     rig.terminal.step(frames_taken(rig, 2), {}, [&] {
         rig.device->go_away_now();
         went = true;
+        went_us = rig.wall.now();
     });
-    rig.terminal.step([&] { return rig.terminal.showing("DEVICE GONE"); }, {});
-    rig.terminal.step([&] { return went && rig.terminal.showing("  idle"); }, enter);
+    rig.terminal.step([&] { return rig.terminal.showing("DEVICE GONE"); }, {},
+                      [&] { shown_gone_us = rig.wall.now(); });
+    rig.terminal.step([&] { return went && rig.terminal.showing("  idle"); }, enter,
+                      [&] { shown_back_us = rig.wall.now(); });
     rig.terminal.step(frames_taken(rig, 3), to_exit);
     ASSERT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.plotter.frames(), (Words{"start", "F 40", "F 40", "stop"}));
@@ -172,6 +177,9 @@ TEST(SessionAway, AtTheMenuTheDeviceIsWatchedAndTakenUpAgain) {
               (Words{"serial device gone", "serial device /dev/plotter went away at the menu",
                      "serial device back: /dev/plotter opened again (/dev/ttyUSB7)"}));
     EXPECT_EQ(rig.terminal.positions.back(), "x->0 y->80");
+    // Seen within a look of the device's going and of its return.
+    EXPECT_LE(shown_gone_us - went_us, host::node_check_interval_us);
+    EXPECT_LE(shown_back_us - went_us, FakeDevice::default_away_us + host::reopen_interval_us);
 }
 
 // Esc while the device is away ends the command; the stop frame it owes

@@ -113,5 +113,29 @@ TEST(SessionResume, AtTheOfferSpaceResumesAndEscStartsAsUsual) {
     expect_the_rest(resumed, plain, reached);
 }
 
+// A journal that cannot be kept is said so as the job starts, with the
+// reason; the job goes on all the same.
+TEST(SessionResume, AJournalThatCannotBeKeptIsToldWithItsReason) {
+    const struct {
+        const char* name;
+        std::string journal;  // in the run's folder
+        const char* reason;
+    } cases[] = {
+        {"no such folder", "missing/job.journal", " cannot be opened to write: No such file or directory"},
+        {"a folder in its place", "folder", " is not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        std::filesystem::create_directory(rig.folder.file("folder"));
+        rig.options.journal = rig.folder.file(c.journal);
+        rig.keys(job_then_exit);
+        ASSERT_EQ(rig.run(), 0) << rig.errors.str();
+        EXPECT_EQ(rig.plotter.frames(), uninterrupted(job_then_exit).frames());
+        const std::string told = "no job journal is kept: journal " + rig.options.journal + c.reason;
+        EXPECT_NE(rig.errors.str().find(told), std::string::npos) << rig.errors.str();
+    }
+}
+
 }  // namespace
 }  // namespace test

@@ -26,6 +26,7 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
     EXPECT_TRUE(p.options.keys.empty());
     EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::wait);
     EXPECT_EQ(p.options.give_up_after_s, 600u);
+    EXPECT_EQ(p.options.order, "file");
 }
 
 TEST(Options, GoodLinesSetWhatTheySay) {
@@ -42,6 +43,11 @@ TEST(Options, GoodLinesSetWhatTheySay) {
     EXPECT_EQ(p.options.screen, "s.txt");
     EXPECT_EQ(p.options.step_rate, 250.5);
     EXPECT_EQ(p.options.keys, (std::vector<std::uint8_t>{0, 80, 13}));
+}
+
+TEST(Options, OrderNamesOneOfThePlotOrders) {
+    for (const char* order : {"file", "short", "nearest"})
+        EXPECT_EQ(parse_options({"--order", order}).options.order, order);
 }
 
 TEST(Options, OnReconnectWaitsOrContinues) {
@@ -169,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--step-rate: expected a number of steps per second, 0 or more, got 'fast'"},
         BadLine{{"--keys", "down,,enter"}, "--keys: empty entry in the list"},
         BadLine{{"--on-reconnect", "go"}, "--on-reconnect: expected 'wait' or 'continue', got 'go'"},
+        BadLine{{"--order", "shortest"}, "--order: expected 'file', 'short' or 'nearest', got 'shortest'"},
         BadLine{{"--from-origin"}, "--from-origin needs --resume"},
         BadLine{{"--journal", "j", "--no-journal"}, "--journal and --no-journal exclude each other"},
         BadLine{{"--resume", "--no-journal"}, "--resume and --no-journal exclude each other"},
@@ -204,7 +211,7 @@ TEST_F(Settings, TheFileSetsWhatTheCommandLineLeaves) {
     const host::ParsedOptions p = read(
         "serial = /dev/ttyUSB0\nno-view = yes\nheadless = false\n"
         "drive = D=" +
-        path("boards") + "\non-reconnect = continue\n");
+        path("boards") + "\non-reconnect = continue\norder = short\n");
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.options.serial, "/dev/ttyUSB0");
     EXPECT_TRUE(p.options.no_view);
@@ -212,6 +219,7 @@ TEST_F(Settings, TheFileSetsWhatTheCommandLineLeaves) {
     ASSERT_EQ(p.options.drives.size(), 1u);
     EXPECT_EQ(p.options.drives[0].folder, path("boards"));
     EXPECT_EQ(p.options.on_reconnect, host::OnReconnect::go_on);
+    EXPECT_EQ(p.options.order, "short");
 }
 
 TEST_F(Settings, TheCommandLineWins) {

@@ -81,7 +81,7 @@ std::string JournalPart::refusal_for(const std::string& board_path) {
         read_ = read_journal(path_);
         read_done_ = true;
     }
-    return host::resume_refusal(read_, path_, device_, board_path);
+    return host::resume_refusal(read_, path_, device_, board_path, options_.order);
 }
 
 std::string JournalPart::resume_refusal(const std::string& board_path) {
@@ -144,6 +144,7 @@ bool JournalPart::fill_head(JournalHead& head) const {
     head.device = run_->line.line->name();
     head.board_path = board_path_;
     head.keys = keys_.keys();
+    head.order = options_.order;
     std::string error;
     return digest_file(head.board_path, head.board, error);
 }
