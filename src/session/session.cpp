@@ -42,8 +42,8 @@ Session::Session(const Options& options, SessionWorld world)
       report_(
           options.headless, world_.errors, [this] { return now_tick(); }, [this] { draw_terminal(true); }),
       journal_(
-          options_, [this](const std::string& message) { report_.tell(message); },
-          options.headless ? nullptr : world_.dry_run, world_.environment, world_.time),
+          options_, [this](const std::string& message) { report_.tell(message); }, world_.dry_run,
+          world_.environment, world_.time),
       // The file that the program's "file open error" is about follows it.
       link_reports_(
           [this](const std::string& message) {
@@ -315,9 +315,10 @@ void Session::set_up_machine() {
         sim_jobs_.emplace(*line_.sim);
         observers_.attach(LinkPipeline::Stage::sim_jobs, &*sim_jobs_);
     }
-    // While the job runs, a dry run of it (only worth its CPU when a
-    // terminal shows the result) tells the job's total and time.
-    if (!options_.headless && world_.dry_run) {
+    // While the job runs, a dry run of it tells the job's total and time:
+    // worth its CPU when a terminal shows the result, or a journal keeps
+    // the total for the resume's "frame 59 of 207".
+    if ((!options_.headless || !journal_.path().empty()) && world_.dry_run) {
         dry_run_.emplace(*world_.dry_run, machine_, sim_settings_);
         observers_.attach(LinkPipeline::Stage::dry_run, &*dry_run_);
     }

@@ -39,7 +39,11 @@ TEST(Journal, ASecondJobKilledAndResumedDrawsWhatTwoJobsDraw) {
             dir.file("out1.txt"), dir.file("err1.txt"));
         for (std::uint64_t n = 0; n < frames_before_job + job_frames + kill_frame - 1; ++n) plotter.frame();
         plotter.frame(false);
-        ASSERT_TRUE(e2e::wait_for([&] { return journal_reached(journal) == kill_frame; }));
+        // The second job's total reaches the journal as the first's did.
+        ASSERT_TRUE(e2e::wait_for([&] {
+            const host::JournalFile j = host::read_journal(journal);
+            return j.tally.whole == kill_frame && j.tally.total;
+        }));
         first.signal(SIGKILL);
         ASSERT_EQ(first.wait(10'000), 128 + SIGKILL);
     }
@@ -51,7 +55,8 @@ TEST(Journal, ASecondJobKilledAndResumedDrawsWhatTwoJobsDraw) {
     plotter.serve_to_the_end();
     ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
     EXPECT_EQ(dir.read("err2.txt"), "plotter: resuming the job on board.pdf at frame " +
-                                        std::to_string(kill_frame) + " (journal " + journal + ")\n");
+                                        std::to_string(kill_frame) + " of " + std::to_string(job_frames) +
+                                        " (journal " + journal + ")\n");
     EXPECT_EQ(plotter.pen.drawn(), two_jobs);
     EXPECT_EQ(dir.read("p_pars_2.log"), components_log);
 }

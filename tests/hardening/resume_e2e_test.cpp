@@ -207,12 +207,17 @@ TEST(Resume, ATornLastRecordInALaterBootResumesFromTheOrigin) {
 
     // Killed in frame 10's reply wait: in another boot, the frame handed on
     // and not answered may never have left the machine.
+    // A headless run keeps the job's total too.
+    const std::optional<std::uint64_t> total = host::read_journal(journal).tally.total;
+    ASSERT_TRUE(total);
+    EXPECT_GT(*total, kill_frame);
     const e2e::Finished told =
         e2e::run(plotter_args(dir, plotter.path, {"--journal", journal, "--keys", "esc"}), dir.path());
     EXPECT_EQ(told.exit_code, 3);
     EXPECT_EQ(
         e2e::lines_of(told.err).at(0),
-        "plotter: the job on board.pdf stopped at frame 9 (journal " + journal +
+        "plotter: the job on board.pdf stopped at frame 9 of " + std::to_string(*total) + " (journal " +
+            journal +
             "): frame 10 is in doubt, so only --resume --from-origin resumes it (the pen brought to the "
             "job's origin)");
     EXPECT_EQ(plotter.drain(), wire::frame_size) << "the start frame alone";
@@ -241,8 +246,9 @@ TEST(Resume, TheOfferAtStartAndSpaceFinishTheBoard) {
                                "--no-view", "--screen", "screen.txt"},
                               80, 27);
         // On 80 columns, with all its choices.
-        ASSERT_TRUE(
-            pane.tmux().wait_text("resume board.pdf at frame 10? Space: yes  O: from origin  Esc: no"))
+        ASSERT_TRUE(pane.tmux().wait_text("resume board.pdf at frame 10 of " +
+                                          std::to_string(*host::read_journal(journal).tally.total) +
+                                          "? Space: yes  O: from origin  Esc: no"))
             << pane.tmux().capture();
         EXPECT_EQ(pane.tmux().capture().find("Главное меню"), std::string::npos) << "before the menu";
         pane.tmux().keys({"Space"});

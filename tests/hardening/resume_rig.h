@@ -198,14 +198,18 @@ inline std::uint64_t journal_reached(const std::string& journal) {
     return host::read_journal(journal).tally.whole;
 }
 
-// The journal of a job killed in the reply wait of its 10th frame.
+// The journal of a job killed in the reply wait of its 10th frame, once
+// the job's dry run has told the journal the job's total.
 inline void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal) {
     e2e::Background first(
         plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
         dir.file("out1.txt"), dir.file("err1.txt"));
     for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
     plotter.frame(false);
-    ASSERT_TRUE(e2e::wait_for([&] { return journal_reached(journal) == kill_frame; }));
+    ASSERT_TRUE(e2e::wait_for([&] {
+        const host::JournalFile j = host::read_journal(journal);
+        return j.tally.whole == kill_frame && j.tally.total;
+    }));
     first.signal(SIGKILL);
     ASSERT_EQ(first.wait(10'000), 128 + SIGKILL);
     plotter.free_line();
