@@ -2,10 +2,12 @@
 // a second job of one run killed and resumed draws what two uninterrupted
 // jobs draw; a second program given a journal another holds is refused
 // naming it; with no state folder the run says once that it keeps no
-// journal, and --resume gives that as its reason.
+// journal, and --resume gives that as its reason; a job killed on a link
+// to the plotter's device resumes on another spelling of it.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "resume_rig.h"
 
@@ -109,6 +111,24 @@ TEST(Journal, WithoutAStateFolderTheRunSaysItKeepsNoJournal) {
     EXPECT_EQ(plain.exit_code, 3);
     EXPECT_EQ(e2e::lines_of(plain.err).at(0), "plotter: " + reason);
     plotter.drain();
+}
+
+// Killed on "tty" (a link to the plotter), resumed on "./tty": one device.
+TEST(Journal, AJobKilledOnALinkResumesOnAnotherSpellingOfIt) {
+    const Uninterrupted& whole = uninterrupted();
+    e2e::TempDir dir;
+    write_board(dir);
+    const std::string journal = dir.file("job.journal");
+    PtyPlotter plotter;
+    std::filesystem::create_symlink(plotter.path, dir.path() / "tty");
+    kill_in_a_reply_wait(dir, plotter, journal, "tty");
+    plotter.drain();
+    e2e::Background second(plotter_args(dir, "./tty", {"--journal", journal, "--resume", "--keys", to_exit}),
+                           dir.file("out2.txt"), dir.file("err2.txt"));
+    plotter.serve_to_the_end();
+    ASSERT_EQ(second.wait(10'000), 0) << dir.read("err2.txt");
+    EXPECT_EQ(plotter.pen.drawn(), whole.drawn);
+    EXPECT_EQ(plotter.pen.position(), whole.position);
 }
 
 }  // namespace

@@ -199,11 +199,13 @@ inline std::uint64_t journal_reached(const std::string& journal) {
 }
 
 // The journal of a job killed in the reply wait of its 10th frame, once
-// the job's dry run has told the journal the job's total.
-inline void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal) {
-    e2e::Background first(
-        plotter_args(dir, plotter.path, {"--journal", journal, "--keys", to_job + "," + to_exit}),
-        dir.file("out1.txt"), dir.file("err1.txt"));
+// the job's dry run has told the journal the job's total; on `device` when
+// given (a name of the plotter's device), else on the plotter's own name.
+inline void kill_in_a_reply_wait(const e2e::TempDir& dir, PtyPlotter& plotter, const std::string& journal,
+                                 const std::string& device = {}) {
+    e2e::Background first(plotter_args(dir, device.empty() ? plotter.path : device,
+                                       {"--journal", journal, "--keys", to_job + "," + to_exit}),
+                          dir.file("out1.txt"), dir.file("err1.txt"));
     for (std::uint64_t n = 0; n < frames_before_job + kill_frame - 1; ++n) plotter.frame();
     plotter.frame(false);
     ASSERT_TRUE(e2e::wait_for([&] {
