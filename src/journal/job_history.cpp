@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "journal/journal_path.h"
 #include "journal/read_file.h"
 
 namespace host {
@@ -76,14 +77,9 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 std::string default_history_path(const std::function<const char*(const char*)>& getenv) {
-    std::filesystem::path state;
-    if (const char* xdg = getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        state = xdg;
-    else if (const char* home = getenv("HOME"); home && *home)
-        state = std::filesystem::path(home) / ".local" / "state";
-    else
-        return {};
-    return (state / "plotter" / "history").string();
+    const std::string folder = state_folder(getenv);
+    if (folder.empty()) return {};
+    return (std::filesystem::path(folder) / "history").string();
 }
 
 std::string history_line(const HistoryEntry& e) {

@@ -41,8 +41,7 @@ std::string journal_file_name(const std::string& device) {
     return name + ".journal";
 }
 
-std::string default_journal_path(const std::string& device,
-                                 const std::function<const char*(const char*)>& getenv) {
+std::string state_folder(const std::function<const char*(const char*)>& getenv) {
     std::filesystem::path state;
     if (const char* xdg = getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
         state = xdg;
@@ -50,7 +49,14 @@ std::string default_journal_path(const std::string& device,
         state = std::filesystem::path(home) / ".local" / "state";
     else
         return {};
-    return (state / "plotter" / journal_file_name(device)).string();
+    return (state / "plotter").string();
+}
+
+std::string default_journal_path(const std::string& device,
+                                 const std::function<const char*(const char*)>& getenv) {
+    const std::string folder = state_folder(getenv);
+    if (folder.empty()) return {};
+    return (std::filesystem::path(folder) / journal_file_name(device)).string();
 }
 
 bool same_device(const std::string& a, const std::string& b) {

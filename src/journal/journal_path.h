@@ -14,6 +14,11 @@ namespace host {
 // that two devices never share a journal ("dev-ttyUSB0.journal").
 std::string journal_file_name(const std::string& device);
 
+// The program's folder in the user's state folder ($XDG_STATE_HOME/plotter,
+// else ~/.local/state/plotter), where the journals and the history live;
+// empty when neither is set.
+std::string state_folder(const std::function<const char*(const char*)>& getenv);
+
 // The default journal of `device`, or empty when the environment names no
 // state folder (`getenv` stands for std::getenv). A relative
 // $XDG_STATE_HOME is ignored, as the XDG rules say.
